@@ -62,8 +62,9 @@ bool LanguageOfCommand(int cmdId, LANGID& language) {
 namespace LintraActionManager {
 
 LintraActionTable::LintraActionTable()
-    : ActionTable(LintraActionTableId, LintraActionContextId, StringOrEmpty(TableNameStringId),
-                  nullptr, static_cast<int>(AllCommands.size()), MakeDescriptions().data(),
+    : ActionTable(LintraActionTableId, LintraActionContextId,
+                  MSTR(StringOrEmpty(TableNameStringId).c_str()), nullptr,
+                  static_cast<int>(AllCommands.size()), MakeDescriptions().data(),
                   ModuleInstanceHandle) {}
 
 BOOL LintraActionTable::IsChecked(int cmdId) {
@@ -82,8 +83,9 @@ BOOL LintraActionTable::IsEnabled(int cmdId) {
 
 LintraActionCallback::LintraActionCallback() : table(new LintraActionTable()) {
     IActionManager* actions = GetCOREInterface()->GetActionManager();
-    actions->RegisterActionContext(LintraActionContextId, table->GetName().c_str());
-    if (!actions->RegisterActionTable(table)) {
+    actions->RegisterActionContext(LintraActionContextId, table->GetName().data());
+    actions->RegisterActionTable(table);
+    if (actions->FindTable(LintraActionTableId) != table) {
         // Another table holds the id; a refused table stays ours, and the menu stays empty.
         delete table;
         table = nullptr;

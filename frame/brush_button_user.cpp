@@ -73,7 +73,7 @@ void PutIntoSlot(BrushButtonUser* user, int slot, ReferenceTarget* object, bool 
         object = CloneRefHierarchy(object);
     }
     user->SetSlotObject(slot, object);
-    theHold.Accept(CopyOfString(ParamChangeStringId));
+    theHold.Accept(CopyOfString(ParamChangeStringId).c_str());
 }
 
 ReferenceHolder<ReferenceTarget>& Clipboard() {

@@ -182,7 +182,7 @@ void CurveCapDlgProc::OnPaste(TimeValue, IParamMap2*, UINT) {
     theHold.Begin();
     if (wholeCopy) PasteWithParamBlockRebind(object, GetBlockRefIndex(), holder.CloneReference(0));
     PasteCurveControl(object, GetCurveRefIndex(), holder.CloneReference(1), CurvePasted, Block());
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 void CurveCapDlgProc::OnMakeDefault(TimeValue, IParamMap2*, UINT) {

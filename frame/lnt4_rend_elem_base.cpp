@@ -25,7 +25,7 @@ void Lnt4RendElemBase::SetEnabled(BOOL on) {
     SetSwitch(rendelem_enabled, on);
 }
 
-BOOL Lnt4RendElemBase::IsEnabled() {
+BOOL Lnt4RendElemBase::IsEnabled() const {
     return Switch(rendelem_enabled);
 }
 
@@ -41,8 +41,8 @@ void Lnt4RendElemBase::SetSwitch(ParamID id, BOOL on) {
     if (IParamBlock2* block = GetParamBlock(BlockRef)) block->SetValue(id, 0, on ? 1 : 0);
 }
 
-BOOL Lnt4RendElemBase::Switch(ParamID id) {
-    IParamBlock2* block = GetParamBlock(BlockRef);
+BOOL Lnt4RendElemBase::Switch(ParamID id) const {
+    IParamBlock2* block = OwnBlock();
     return block && block->GetInt(id, 0) != 0 ? TRUE : FALSE;
 }
 
@@ -65,9 +65,14 @@ void Lnt4RendElemBase::SetPBBitmap(PBBitmap* output) {
     if (IParamBlock2* block = GetParamBlock(BlockRef)) block->SetValue(rendelem_bitmap, 0, output);
 }
 
-PBBitmap* Lnt4RendElemBase::GetPBBitmap() {
-    IParamBlock2* block = GetParamBlock(BlockRef);
-    return block ? block->GetBitmap(rendelem_bitmap, 0) : nullptr;
+void Lnt4RendElemBase::GetPBBitmap(PBBitmap*& output) const {
+    IParamBlock2* block = OwnBlock();
+    output = block ? block->GetBitmap(rendelem_bitmap, 0) : nullptr;
+}
+
+IParamBlock2* Lnt4RendElemBase::OwnBlock() const {
+    // The host's block accessors are not const; reading the block changes nothing here.
+    return const_cast<Lnt4RendElemBase*>(this)->GetParamBlock(BlockRef);
 }
 
 IParamBlock2* Lnt4RendElemBase::GetParamBlock(int /*i*/) {

@@ -42,7 +42,7 @@ public:
     Lnt4RendElemBase(Lnt4ClassDesc& classDesc, const MCHAR* effectName);
 
     void SetEnabled(BOOL on) override;
-    BOOL IsEnabled() override;
+    BOOL IsEnabled() const override;
     void SetFilterEnabled(BOOL on) override;
     BOOL IsFilterEnabled() override;
     BOOL BlendOnMultipass() override { return FALSE; }
@@ -53,7 +53,7 @@ public:
     const MCHAR* ElementName() override;
     void SetElementNameOlder(MCHAR* newName) override;
     void SetPBBitmap(PBBitmap* output) override;
-    PBBitmap* GetPBBitmap() override;
+    void GetPBBitmap(PBBitmap*& output) const override;
 
     // The one block, whatever the index.
     IParamBlock2* GetParamBlock(int i) override;
@@ -76,7 +76,8 @@ protected:
 private:
     // A switch of the block at time 0.
     void SetSwitch(ParamID id, BOOL on);
-    BOOL Switch(ParamID id);
+    BOOL Switch(ParamID id) const;
+    IParamBlock2* OwnBlock() const;
 
     Lnt4ClassDesc& elementDesc;
 };

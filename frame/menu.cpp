@@ -42,7 +42,8 @@ IMenu* LintraMenu(IMenuManager& menus) {
     IMenu* menu = GetIMenu();
     menu->SetTitle(LintraMenuTitle);
     menus.RegisterMenu(menu, 0);
-    IMenuBarContext* context = menus.GetContext(LintraMenuContextId);
+    // The context was registered as a menu-bar context, so the host's answer is one.
+    auto* context = static_cast<IMenuBarContext*>(menus.GetContext(LintraMenuContextId));
     if (context) {
         context->SetMenu(menu);
         context->CreateWindowsMenu();
@@ -56,7 +57,7 @@ void AttachLanguageMenu(IMenu* menu) {
     IMenu* subMenu = GetIMenu();
     if (!languageItem || !subMenu) return;
     FillMenu(subMenu, LanguageItems);
-    subMenu->SetTitle(languageItem->GetTitle().c_str());
+    subMenu->SetTitle(languageItem->GetTitle().data());
     languageItem->SetSubMenu(subMenu);
 }
 
@@ -74,7 +75,7 @@ void PutIntoMenuBar(IMenu* bar, IMenu* menu) {
 void BuildMenu() {
     if (IsQuietMode()) return;
     IMenuManager* menus = GetCOREInterface()->GetMenuManager();
-    IMenuBarContext* mainBar = menus->GetContext(kMainMenuBar);
+    auto* mainBar = static_cast<IMenuBarContext*>(menus->GetContext(kMainMenuBar));
     if (!mainBar || !mainBar->GetMenu()) {
         WaitForStartup();
         return;

@@ -15,7 +15,7 @@ bool LoadRenderElementPreset(MemIniHandler* list, const wchar_t* name, IParamBlo
     if (!list || !block) return false;
     theHold.Begin();
     LoadParamBlockFromIni(*list, name, block, IsPresetParamOfRenderElement);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
     return true;
 }
 

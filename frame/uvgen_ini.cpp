@@ -9,9 +9,16 @@
 
 namespace {
 
+// The slot type alone: InitSlotType also picks the slot's mapping, which the file keeps apart.
+void SetSlotTypeOnly(StdUVGen& g, int slotType) {
+    const int mapping = g.GetCoordMapping(0);
+    g.InitSlotType(slotType);
+    g.SetCoordMapping(mapping);
+}
+
 struct FloatSetting {
     const wchar_t* name;
-    float (StdUVGen::*get)(TimeValue) const;
+    float (StdUVGen::*get)(TimeValue);
     void (StdUVGen::*set)(float, TimeValue);
 };
 
@@ -49,8 +56,7 @@ const IntSetting IntSettings[] = {
      [](StdUVGen& g, int v) { g.SetHideMapBackFlag(v); }},
     {L"UVWSource", [](StdUVGen& g) { return g.GetUVWSource(); },
      [](StdUVGen& g, int v) { g.SetUVWSource(v); }},
-    {L"SlotType", [](StdUVGen& g) { return g.GetSlotType(); },
-     [](StdUVGen& g, int v) { g.SetSlotType(v); }},
+    {L"SlotType", [](StdUVGen& g) { return g.GetSlotType(); }, SetSlotTypeOnly},
     {L"Axis", [](StdUVGen& g) { return g.GetAxis(); }, [](StdUVGen& g, int v) { g.SetAxis(v); }},
     {L"ClipFlag", [](StdUVGen& g) { return static_cast<int>(g.GetClipFlag()); },
      [](StdUVGen& g, int v) { g.SetClipFlag(v); }},
@@ -92,7 +98,7 @@ BOOL LoadUVGenFromIni(IniHandler& ini, const wchar_t* section, StdUVGen* uvGen,
     const TimeValue t = GetCOREInterface()->GetTime();
     int slotType = -1;
     if (ReadIniInt(ini, section, UvGenKey(prefix, SlotTypeName).c_str(), slotType) && slotType >= 0)
-        uvGen->SetSlotType(slotType);
+        SetSlotTypeOnly(*uvGen, slotType);
     int mapping = 0;
     if (slotType == EnvironmentSlot &&
         ReadIniInt(ini, section, UvGenKey(prefix, L"CoordMapping").c_str(), mapping))

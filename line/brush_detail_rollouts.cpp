@@ -42,7 +42,7 @@ template <typename Edit>
 void AsParamChange(Edit&& edit) {
     theHold.Begin();
     edit();
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 IParamBlock2* DetailBlockOf(Lnt4BrushDetail* detail, int block) {

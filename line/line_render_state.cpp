@@ -173,7 +173,8 @@ Tab<Lnt4LineRendElem*> GetLineRenderElements(RenderGlobalContext* context) {
         IRenderElement* element = context->GetRenderElement(i);
         if (!IsOfClass(element, GetLnt4LineRendElemDesc())) continue;
         if (!element->IsEnabled()) continue;
-        PBBitmap* output = element->GetPBBitmap();
+        PBBitmap* output = nullptr;
+        element->GetPBBitmap(output);
         if (!output || !output->bm) continue;
         Lnt4LineRendElem* line = static_cast<Lnt4LineRendElem*>(element);
         result.Append(1, &line);

@@ -144,7 +144,7 @@ void SaveInstance(MemIniHandler& ini, const std::vector<ReferenceTarget*>& list,
         if (held >= 0) WriteIniInt(ini, section.c_str(), SubInstanceKey(k).c_str(), held);
     }
     if (auto* map = dynamic_cast<MtlBase*>(object))
-        WriteIniString(ini, section.c_str(), NameKey, OneLine(map->GetName()).c_str());
+        WriteIniString(ini, section.c_str(), NameKey, OneLine(map->GetName().data()).c_str());
     for (int j = 0; j < object->NumParamBlocks(); ++j) {
         IParamBlock2* block = object->GetParamBlock(j);
         const std::wstring blockSection = BlockSection(section, j);

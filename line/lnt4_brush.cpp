@@ -197,9 +197,7 @@ MSTR Lnt4Brush::SubAnimName(int i) {
         const int nameId = block ? block->GetDesc()->local_name : 0;
         return MSTR((nameId ? StringOrEmpty(nameId) : std::wstring()).c_str());
     }
-    return MSTR(
-        (i > BlockRef && i < RefCount ? GetSubTexmapSlotName(i - DetailRef) : std::wstring())
-            .c_str());
+    return i > BlockRef && i < RefCount ? GetSubTexmapSlotName(i - DetailRef) : MSTR();
 }
 
 IParamBlock2* Lnt4Brush::GetParamBlock(int i) {
@@ -253,8 +251,8 @@ void Lnt4Brush::SetSubTexmap(int i, Texmap* m) {
     validity = NEVER;
 }
 
-std::wstring Lnt4Brush::GetSubTexmapSlotName(int i) {
-    return i >= 0 && i < SubMapCount ? StringOrEmpty(BrushSubMapNameIds[i]) : std::wstring();
+MSTR Lnt4Brush::GetSubTexmapSlotName(int i) {
+    return i >= 0 && i < SubMapCount ? MSTR(StringOrEmpty(BrushSubMapNameIds[i]).c_str()) : MSTR();
 }
 
 void Lnt4Brush::BeginModelessEdit(HWND /*rollupWindow*/, BrushModelessDlgUser* /*root*/) {}
@@ -273,11 +271,11 @@ void Lnt4Brush::CreateModelessPages(std::span<SubObjectEditorPage> pages) {
 }
 
 std::wstring Lnt4Brush::GetModelessName() {
-    return GetName();
+    return GetName().data();
 }
 
 void Lnt4Brush::SetModelessName(const std::wstring& name) {
-    SetName(name);
+    SetName(name.c_str());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
 }
 
@@ -304,9 +302,9 @@ void Lnt4Brush::SetDetail(ReferenceTarget* m) {
 }
 
 void Lnt4Brush::SetNumberedNames(int n) {
-    SetName(NumberedName(TitleStringId, n));
+    SetName(NumberedName(TitleStringId, n).c_str());
     if (auto* detail = dynamic_cast<MtlBase*>(GetReference(DetailRef)))
-        detail->SetName(NumberedName(Lnt4BrushDetail::TitleStringId, n));
+        detail->SetName(NumberedName(Lnt4BrushDetail::TitleStringId, n).c_str());
 }
 
 void Lnt4Brush::ToBrushSettings(Lnt4Lib::BrushSettings& record, TimeValue t) {

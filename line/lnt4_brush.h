@@ -17,6 +17,7 @@
 #include "frame/brush_modeless_dlg_user.h"
 #include "frame/default_parts_after_load.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/unshaded_mtl_base.h"
 
 class IParamBlock2;
 class IParamMap2;
@@ -73,7 +74,7 @@ enum class BrushRolloutAction : int {
     ParameterRefresh = 5,   // one parameter's control (and the blend combo for "blend")
 };
 
-class Lnt4Brush : public Texmap, public Lnt4BrushRefsDef, public BrushModelessDlgUser {
+class Lnt4Brush : public UnshadedTexmap, public Lnt4BrushRefsDef, public BrushModelessDlgUser {
 public:
     // Title of the floating editor's page and dialog of both rollouts.
     static constexpr int DialogId = 9114;
@@ -127,7 +128,7 @@ public:
     int NumSubTexmaps() override { return SubMapCount; }
     Texmap* GetSubTexmap(int i) override;
     void SetSubTexmap(int i, Texmap* m) override;
-    std::wstring GetSubTexmapSlotName(int i) override;
+    MSTR GetSubTexmapSlotName(int i) override;
 
     // BrushModelessDlgUser: one page, the brush rollout.
     int GetModelessPageCount() override { return 1; }

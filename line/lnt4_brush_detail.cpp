@@ -391,8 +391,7 @@ MSTR Lnt4BrushDetail::SubAnimName(int i) {
         return MSTR((nameId ? StringOrEmpty(nameId) : std::wstring()).c_str());
     }
     if (i == SizeCurveRef || i == AlphaCurveRef) return L"cctl";
-    if (i == TipMapRef || i == NoiseMapRef)
-        return MSTR(GetSubTexmapSlotName(i - TipMapRef).c_str());
+    if (i == TipMapRef || i == NoiseMapRef) return GetSubTexmapSlotName(i - TipMapRef);
     return {};
 }
 
@@ -473,8 +472,8 @@ void Lnt4BrushDetail::SetSubTexmap(int i, Texmap* m) {
     validity = NEVER;
 }
 
-std::wstring Lnt4BrushDetail::GetSubTexmapSlotName(int i) {
-    return i >= 0 && i < SubMapCount ? StringOrEmpty(DetailSubMapNameIds[i]) : std::wstring();
+MSTR Lnt4BrushDetail::GetSubTexmapSlotName(int i) {
+    return i >= 0 && i < SubMapCount ? MSTR(StringOrEmpty(DetailSubMapNameIds[i]).c_str()) : MSTR();
 }
 
 void Lnt4BrushDetail::BeginModelessEdit(HWND rollupWindow, BrushModelessDlgUser* root) {
@@ -512,11 +511,11 @@ void Lnt4BrushDetail::CreateModelessPages(std::span<SubObjectEditorPage> pages) 
 }
 
 std::wstring Lnt4BrushDetail::GetModelessName() {
-    return GetName();
+    return GetName().data();
 }
 
 void Lnt4BrushDetail::SetModelessName(const std::wstring& name) {
-    SetName(name);
+    SetName(name.c_str());
     RefreshSubObjectEditorTitles(this);
     // The brush rollouts show the detail's name on their slot button.
     for (ReferenceMaker* dependent : DependentsOf(this))

@@ -20,6 +20,7 @@
 #include "frame/default_parts_after_load.h"
 #include "frame/ini_handler.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/unshaded_mtl_base.h"
 
 class ICurve;
 class ICurveCtl;
@@ -148,7 +149,9 @@ inline constexpr const wchar_t* BrushDetailColorRangeSection = L"BrushDetailColo
 inline constexpr const wchar_t* BrushDetailSizeCurveSection = L"BrushDetailSizeReductionCurve";
 inline constexpr const wchar_t* BrushDetailAlphaCurveSection = L"BrushDetailAlphaReductionCureve";
 
-class Lnt4BrushDetail : public Texmap, public BrushModelessDlgUser, public Lnt4BrushDetailRefsDef {
+class Lnt4BrushDetail : public UnshadedTexmap,
+                        public BrushModelessDlgUser,
+                        public Lnt4BrushDetailRefsDef {
 public:
     // The fixed first page of the floating editor and its button to the brush.
     static constexpr int BasicPageDialogId = 9113;
@@ -200,7 +203,7 @@ public:
     int NumSubTexmaps() override { return SubMapCount; }
     Texmap* GetSubTexmap(int i) override;
     void SetSubTexmap(int i, Texmap* m) override;
-    std::wstring GetSubTexmapSlotName(int i) override;
+    MSTR GetSubTexmapSlotName(int i) override;
 
     // BrushModelessDlgUser: a fixed page 9113, then one page per block.
     int GetModelessPageCount() override { return BlockCount; }

@@ -99,7 +99,7 @@ bool Lnt4BrushDlgProc::OnCommand(TimeValue t, HWND hWnd, WPARAM wParam) {
         if (selected == CB_ERR || selected == shown->GetBlend(t)) return true;
         theHold.Begin();
         shown->SetBlend(t, selected);
-        theHold.Accept(ParamChangeLabel());
+        theHold.Accept(ParamChangeLabel().c_str());
         return true;
     }
     // A click inside a floating editor, whose modeless map leaves its map buttons to us.
@@ -115,7 +115,7 @@ bool Lnt4BrushDlgProc::OnCommand(TimeValue t, HWND hWnd, WPARAM wParam) {
     theHold.Begin();
     block->SetValue(id == ColorMapButtonId ? brush_colorMap : brush_sizeMap, t,
                     static_cast<ReferenceTarget*>(picked));
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
     return true;
 }
 
@@ -209,7 +209,7 @@ void Lnt4BrushDlgProc::SetSlotObject(int i, ReferenceTarget* object) {
 
 std::wstring Lnt4BrushDlgProc::GetSlotCaption(int i) {
     auto* detail = dynamic_cast<MtlBase*>(GetSlotObject(i));
-    return detail ? detail->GetName() : std::wstring();
+    return detail ? std::wstring(detail->GetName().data()) : std::wstring();
 }
 
 Class_ID Lnt4BrushDlgProc::GetSlotClassID(int) {
@@ -262,7 +262,7 @@ void Lnt4BrushDlgProcForLineset::SetSlotObject(int i, ReferenceTarget* object) {
 
 std::wstring Lnt4BrushDlgProcForLineset::GetSlotCaption(int i) {
     Lnt4Brush* shown = i == 0 ? GetBrush() : nullptr;
-    return shown ? shown->GetName() : std::wstring();
+    return shown ? std::wstring(shown->GetName().data()) : std::wstring();
 }
 
 Class_ID Lnt4BrushDlgProcForLineset::GetSlotClassID(int) {

@@ -217,10 +217,10 @@ void SetUpFileOutImage(VectorImage& image, float width, float height) {
 }
 
 std::wstring FileOutFrameName(const std::wstring& fileName, int frame) {
-    std::wstring folder, base, extension;
+    MSTR folder, base, extension;
     BMMSplitFilename(fileName.c_str(), folder, base, extension);
     // At least four digits, the sign counting as one ("-005"); larger numbers in full.
     wchar_t frameText[16];
     std::swprintf(frameText, std::size(frameText), L"%04d", frame);
-    return folder + base + frameText + extension;
+    return std::wstring(folder.data()) + base.data() + frameText + extension.data();
 }

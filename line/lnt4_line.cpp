@@ -339,7 +339,7 @@ bool Lnt4Line::NeedsObjectMotion(TimeValue t) {
 }
 
 int Lnt4Line::removeUnusedMtls() {
-    const MtlList sceneMaterials = CollectSceneMaterials();
+    MtlList sceneMaterials = CollectSceneMaterials();
     Tab<ReferenceTarget*> linesets;
     GetLinesets(linesets);
     int removedCount = 0;
@@ -357,7 +357,7 @@ int Lnt4Line::removeUnusedMtls() {
 }
 
 int Lnt4Line::solveDuplicatedMtlsByName() {
-    const MtlList sceneMaterials = CollectSceneMaterials();
+    MtlList sceneMaterials = CollectSceneMaterials();
     Tab<ReferenceTarget*> linesets;
     GetLinesets(linesets);
     int movedCount = 0;

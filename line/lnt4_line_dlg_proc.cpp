@@ -362,7 +362,7 @@ void Lnt4LineDlgProc::FillMaterialList() {
     if (Lnt4Lineset* current = AsLineset(line->GetLineset(line->GetSelectedLineset()))) {
         for (Mtl* mtl : current->GetMaterials()) {
             if (!mtl) continue;  // a table being rewritten has empty entries for a moment
-            const std::wstring name = mtl->GetName();
+            const std::wstring name = mtl->GetName().data();
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         }
     }
@@ -515,7 +515,7 @@ void Lnt4LineDlgProc::ApplyLinesets(const Tab<ReferenceTarget*>& linesets, int c
     theHold.Put(new LBLinesetRestoreForUndo(line, line->GetSelectedLineset(), ListSelection()));
     line->SetLinesets(linesets);
     theHold.Put(new LBLinesetRestoreForRedo(line, current, selection));
-    theHold.Accept(Text(19991));
+    theHold.Accept(Text(19991).c_str());
     RestoreListState(current, selection);
     EnableRefMsgs();
     line->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
@@ -531,7 +531,7 @@ void Lnt4LineDlgProc::PickObjects(bool adding) {
         current->AddObjects(callback.chosen);
     else
         current->RemoveObjects(callback.chosen);
-    theHold.Accept(Text(19990));
+    theHold.Accept(Text(19990).c_str());
     FillObjectList();
 }
 
@@ -556,7 +556,7 @@ void Lnt4LineDlgProc::PickMaterials(bool adding) {
         current->AddMaterials(chosen);
     else
         current->RemoveMaterials(chosen);
-    theHold.Accept(Text(19990));
+    theHold.Accept(Text(19990).c_str());
     FillMaterialList();
 }
 
@@ -564,7 +564,7 @@ void Lnt4LineDlgProc::SetLineSize(TimeValue t, int value) {
     if (value != line->GetLineSizeType(0)) {
         theHold.Begin();
         line->SetLineSizeType(t, value);
-        theHold.Accept(Text(19990));
+        theHold.Accept(Text(19990).c_str());
     }
     UpdateLineSizeRadios();
 }
@@ -589,7 +589,7 @@ void Lnt4LineDlgProc::UpdateMaterials() {
         if (answer & 2) changed += effect->removeUnusedMtls();
     }
     if (changed > 0)
-        theHold.Accept(Text(19990));
+        theHold.Accept(Text(19990).c_str());
     else
         theHold.Cancel();
     FillMaterialList();

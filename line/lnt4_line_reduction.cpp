@@ -220,12 +220,12 @@ void Lnt4LineReduction::CreateModelessPages(std::span<SubObjectEditorPage> pages
 }
 
 void Lnt4LineReduction::SetModelessName(const std::wstring& newName) {
-    SetName(newName);
+    SetName(newName.c_str());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
 }
 
 void Lnt4LineReduction::SetNumberedName(int n) {
-    SetName(StringOrEmpty(TitleStringId) + L"#" + std::to_wstring(n));
+    SetName((StringOrEmpty(TitleStringId) + L"#" + std::to_wstring(n)).c_str());
 }
 
 std::shared_ptr<Lnt4Lib::ReductionSettings> Lnt4LineReduction::ToReductionSettings(TimeValue t) {

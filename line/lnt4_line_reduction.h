@@ -17,6 +17,7 @@
 #include "frame/brush_modeless_dlg_user.h"
 #include "frame/default_parts_after_load.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/unshaded_mtl_base.h"
 
 class ICurve;
 class ICurveCtl;
@@ -43,7 +44,7 @@ enum : ParamID {
     reduction_objectNode = 3,
 };
 
-class Lnt4LineReduction : public Texmap,
+class Lnt4LineReduction : public UnshadedTexmap,
                           public BrushModelessDlgUser,
                           public Lnt4LineReductionRefsDef {
 public:
@@ -101,7 +102,7 @@ public:
     int GetModelessPageCount() override { return 1; }
     void BeginModelessEdit(HWND /*rollupWindow*/, BrushModelessDlgUser* /*root*/) override {}
     void CreateModelessPages(std::span<SubObjectEditorPage> pages) override;
-    std::wstring GetModelessName() override { return GetName(); }
+    std::wstring GetModelessName() override { return GetName().data(); }
     // Sets the name and tells the dependents (the host's name-change message).
     void SetModelessName(const std::wstring& newName) override;
 

@@ -96,7 +96,8 @@ Lnt4Lib::ColorFloat Lnt4LineRendElem::GetBackgroundColor(TimeValue t) {
 
 void BuildLineElementFilter(Lnt4LineRendElem& element, TimeValue t,
                             Lnt4Lib::RenderElementOutput& output) {
-    PBBitmap* bitmap = element.GetPBBitmap();
+    PBBitmap* bitmap = nullptr;
+    element.GetPBBitmap(bitmap);
     output.raster = bitmap && bitmap->bm ? ConvertToLineEffectRaster(bitmap->bm) : nullptr;
     IParamBlock2* block = element.GetParamBlock(Lnt4RendElemBase::BlockRef);
     if (!block) return;

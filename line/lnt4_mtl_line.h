@@ -10,6 +10,7 @@
 
 #include "frame/list_container.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/unshaded_mtl_base.h"
 
 class IIndirectRefTargContainer;
 class INode;
@@ -50,7 +51,9 @@ public:
 
 // A material that is never shaded: it carries line settings for the surfaces it is
 // assigned to, which the line effect reads at render time.
-class Lnt4MtlLine : public Mtl, public Lnt4MtlLineRefsDef, public Param2IRefTargContainerUser {
+class Lnt4MtlLine : public UnshadedMtl,
+                    public Lnt4MtlLineRefsDef,
+                    public Param2IRefTargContainerUser {
 public:
     Lnt4MtlLine();
     ~Lnt4MtlLine() override;
@@ -80,11 +83,6 @@ public:
     void Update(TimeValue t, Interval& valid) override;
     Interval Validity(TimeValue t) override;
     ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
-    ULONG Requirements(int /*subMtlNum*/) override { return 0; }
-    Color GetAmbient(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    Color GetDiffuse(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    Color GetSpecular(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    Color GetSelfIllumColor(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
 
     // The container that mirrors target list `id` (28 to 31), or null.
     IIndirectRefTargContainer* GetContainer(ParamID id) override;

@@ -51,7 +51,7 @@ void FillMtlListBox(HWND list, const Tab<Mtl*>& mtls) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     for (Mtl* mtl : mtls)
-        if (mtl) AddRow(list, mtl->GetName().c_str());
+        if (mtl) AddRow(list, mtl->GetName().data());
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
@@ -221,7 +221,7 @@ void Lnt4MtlLineDlgProc::PickMaterials(bool adding, bool hiddenLines) {
         mtl->AddMaterials(chosen, hiddenLines);
     else
         mtl->DeleteMaterials(chosen, hiddenLines);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 LineMtlObjectAddCallback::LineMtlObjectAddCallback(Lnt4MtlLineDlgProc* dlg, bool hiddenLines,
@@ -256,7 +256,7 @@ void LineMtlObjectAddCallback::proc(INodeTab& nodeTab) {
     if (!mtl || nodeTab.Count() == 0) return;
     theHold.Begin();
     mtl->AddObjects(nodeTab, hiddenLines);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 LineMtlObjectDeleteCallback::LineMtlObjectDeleteCallback(Lnt4MtlLineDlgProc* dlg, bool hiddenLines,
@@ -268,5 +268,5 @@ void LineMtlObjectDeleteCallback::proc(INodeTab& nodeTab) {
     if (!mtl || nodeTab.Count() == 0) return;
     theHold.Begin();
     mtl->DeleteObjects(nodeTab, hiddenLines);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }

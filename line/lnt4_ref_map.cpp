@@ -187,7 +187,7 @@ MSTR Lnt4RefMap::SubAnimName(int i) {
         const int nameId = block ? block->GetDesc()->local_name : 0;
         return MSTR((nameId ? StringOrEmpty(nameId) : std::wstring()).c_str());
     }
-    return MSTR((i == BaseMapRef ? StringOrEmpty(SlotNameStringId) : std::wstring()).c_str());
+    return i == BaseMapRef ? GetSubTexmapSlotName(0) : MSTR();
 }
 
 IParamBlock2* Lnt4RefMap::GetParamBlock(int i) {
@@ -332,8 +332,8 @@ void Lnt4RefMap::SetSubTexmap(int i, Texmap* m) {
     validity = NEVER;
 }
 
-std::wstring Lnt4RefMap::GetSubTexmapSlotName(int i) {
-    return i == 0 ? StringOrEmpty(SlotNameStringId) : std::wstring();
+MSTR Lnt4RefMap::GetSubTexmapSlotName(int i) {
+    return i == 0 ? MSTR(StringOrEmpty(SlotNameStringId).c_str()) : MSTR();
 }
 
 ParamMap2UserDlgProc* Lnt4RefMap::GetOpenRollout(int blockRef) {

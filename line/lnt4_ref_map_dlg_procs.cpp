@@ -35,7 +35,7 @@ INT_PTR Lnt4RefMapBasicDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*paramMap*
             if (selected == CB_ERR || selected == block->GetInt(refmap_blendType, 0)) return TRUE;
             theHold.Begin();
             block->SetValue(refmap_blendType, 0, selected);
-            theHold.Accept(ParamChangeLabel());
+            theHold.Accept(ParamChangeLabel().c_str());
             return TRUE;
         }
         default:

@@ -90,7 +90,9 @@ void OnPostRenderFrame(void* /*param*/, NotifyInfo* info) {
     const Tab<Lnt4LineRendElem*> elements = GetLineRenderElements(context);
     for (int i = 0; i < elements.Count(); ++i) {
         Lnt4LineRendElem* element = elements[i];
-        FillBitmapWithColor(element->GetPBBitmap()->bm, element->GetBackgroundColor(context->time));
+        PBBitmap* output = nullptr;
+        element->GetPBBitmap(output);
+        FillBitmapWithColor(output->bm, element->GetBackgroundColor(context->time));
     }
 }
 

@@ -10,10 +10,10 @@
 
 namespace {
 
-std::string ItemLine(const IMenuItem& item) {
+std::string ItemLine(IMenuItem& item) {
     if (item.IsSeparator()) return "----";
-    std::string line = host::ToUtf8(item.GetTitle());
-    if (const ActionItem* action = item.GetActionItem()) {
+    std::string line = host::ToUtf8(item.GetTitle().data());
+    if (ActionItem* action = item.GetActionItem()) {
         const bool checked = action->IsChecked();
         const bool disabled = !action->IsEnabled();
         if (checked || disabled)
@@ -23,9 +23,9 @@ std::string ItemLine(const IMenuItem& item) {
     return line;
 }
 
-void DescribeMenu(const IMenu& menu, int depth, std::string& out) {
+void DescribeMenu(IMenu& menu, int depth, std::string& out) {
     for (int i = 0; i < menu.NumItems(); ++i) {
-        const IMenuItem& item = *menu.GetItem(i);
+        IMenuItem& item = *menu.GetItem(i);
         out += std::string(2 * depth, ' ') + ItemLine(item) + "\n";
         // Depth-limited: a menu that holds itself must not loop for ever.
         if (item.GetSubMenu() && depth < 8) DescribeMenu(*item.GetSubMenu(), depth + 1, out);
@@ -39,16 +39,17 @@ std::string Hex(unsigned long v) {
 }
 
 void DescribeTable(ActionTable& table, std::string& out) {
-    out += "actions: table " + Hex(table.GetId()) + " \"" + host::ToUtf8(table.GetName()) + "\", " +
-           std::to_string(table.Count()) + " commands\n";
+    out += "actions: table " + Hex(table.GetId()) + " \"" + host::ToUtf8(table.GetName().data()) +
+           "\", " + std::to_string(table.Count()) + " commands\n";
     for (int i = 0; i < table.Count(); ++i) {
-        const ActionItem& action = *table[i];
-        std::wstring text, category;
+        ActionItem& action = *table[i];
+        MSTR text, category;
         action.GetMenuText(text);
         action.GetCategoryText(category);
         char id[16];
         std::snprintf(id, sizeof id, "%3d", action.GetId());
-        out += std::string(id) + "  " + host::ToUtf8(text) + "  [" + host::ToUtf8(category) + "]\n";
+        out += std::string(id) + "  " + host::ToUtf8(text.data()) + "  [" +
+               host::ToUtf8(category.data()) + "]\n";
     }
 }
 
@@ -56,7 +57,8 @@ void DescribeTable(ActionTable& table, std::string& out) {
 
 std::string DescribeHostMenus(HINSTANCE module) {
     std::string out;
-    IMenuBarContext* bar = GetCOREInterface()->GetMenuManager()->GetMainMenuBar();
+    auto* bar = static_cast<IMenuBarContext*>(
+        GetCOREInterface()->GetMenuManager()->GetContext(kMainMenuBar));
     if (!bar || !bar->GetMenu() || bar->GetMenu()->NumItems() == 0) {
         out += "menu bar: empty\n";
     } else {

@@ -415,8 +415,8 @@ ClassDesc* FindClassWithParams(SClass_ID superclass, std::wstring_view blockName
     const auto holds = [&](const ParamBlockDesc2& block) {
         return block.int_name == blockName &&
                std::all_of(params.begin(), params.end(), [&](std::wstring_view name) {
-                   for (int i = 0; i < block.Count(); ++i)
-                       if (block.GetParamDefByIndex(i)->int_name == name) return true;
+                   for (int i = 0; const ParamDef* def = block.GetParamDefByIndex(i); ++i)
+                       if (def->int_name == name) return true;
                    return false;
                });
     };
@@ -442,7 +442,7 @@ SceneNames::SceneNames() {
             renderable.push_back(node);
     });
     for (Mtl* m : sceneMtls)
-        mtls[m->GetName()].push_back(m);
+        mtls[m->GetName().data()].push_back(m);
 }
 
 std::vector<INode*> SceneNames::Nodes(std::wstring_view name) const {

@@ -104,8 +104,7 @@ void DescribeBlock(const ParamBlockDesc2& block, std::string& out) {
     out += "  block " + std::to_string(block.ID) + "  " + QuotedName(block.int_name) + "  flags " +
            HexText(static_cast<unsigned long>(block.flags), 4) + "  reference " +
            std::to_string(block.ref_no) + "\n";
-    for (int i = 0; i < block.Count(); ++i) {
-        const ParamDef* p = block.GetParamDefByIndex(i);
+    for (int i = 0; const ParamDef* p = block.GetParamDefByIndex(i); ++i) {
         out += "    param " + std::to_string(p->ID) + "  " + QuotedName(p->int_name) + "  " +
                TypeName(*p) + "  default " + DefaultText(*p) + "  range " + RangeText(*p) +
                "  flags " + HexText(static_cast<unsigned long>(p->flags), 4);

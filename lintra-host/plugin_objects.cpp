@@ -122,13 +122,13 @@ void FindMtlSlots(std::wstring_view name, std::vector<INode*>& nodes,
         if (!m || !seen.insert(m).second) return;
         for (int i = 0; i < m->NumSubMtls(); ++i) {
             Mtl* sub = m->GetSubMtl(i);
-            if (sub && sub->GetName() == name) subs.emplace_back(m, i);
+            if (sub && name == sub->GetName().data()) subs.emplace_back(m, i);
             visit(sub);
         }
     };
     host::WalkNodes(host::SceneRoot(), [&](INode* node) {
         Mtl* m = node->GetMtl();
-        if (m && m->GetName() == name) nodes.push_back(node);
+        if (m && name == m->GetName().data()) nodes.push_back(node);
         visit(m);
     });
 }
@@ -233,7 +233,7 @@ void PluginObjects::ReadMaterials(const json& list) {
                 if (def && !SlotTakes(parent, *def, mtl))
                     FailAt(at, AskedClass(list[i]) + " is not one the slot of \"" +
                                    EchoText(name.get<std::string>()) + "\" in \"" +
-                                   EchoText(host::ToUtf8(parent->GetName())) + "\" takes");
+                                   EchoText(host::ToUtf8(parent->GetName().data())) + "\" takes");
             }
         }
         for (INode* node : placement.nodes)
@@ -409,7 +409,9 @@ void PluginObjects::RefuseReferenceLoops() const {
                               " refers back to it (a reference loop)");
         added[maker].push_back(target);
     };
-    const auto quoted = [](const auto& name) { return "\"" + EchoText(host::ToUtf8(name)) + "\""; };
+    const auto quoted = [](const auto& name) {
+        return "\"" + EchoText(host::ToUtf8(std::wstring_view(name))) + "\"";
+    };
     for (const MtlPlacement& placement : mtls) {
         for (INode* node : placement.nodes)
             refuse(node, placement.mtl, placement.where, quoted(node->GetName()), "material");

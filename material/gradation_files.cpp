@@ -78,7 +78,7 @@ bool LoadZones(IniHandler& ini, Lnt4Mtl* mtl, const wchar_t* section, bool withU
     if (withUndo) theHold.Begin();
     mtl->SetZones(zones);
     mtl->SelectZone(0);
-    if (withUndo) theHold.Accept(ParamChangeLabel());
+    if (withUndo) theHold.Accept(ParamChangeLabel().c_str());
     if (tooMany) ShowTooManyZones();
     return true;
 }

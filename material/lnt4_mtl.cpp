@@ -248,9 +248,8 @@ MSTR Lnt4Mtl::SubAnimName(int i) {
         const int nameId = block ? block->GetDesc()->local_name : 0;
         return MSTR((nameId ? GetString(nameId) : std::wstring()).c_str());
     }
-    if (i >= REF_BASIC_MTL && i <= REF_LINE_MTL)
-        return MSTR(GetSubMtlTVName(i - REF_BASIC_MTL).c_str());
-    if (i >= REF_HI_MAP && i < REF_COUNT) return MSTR(GetSubTexmapTVName(i - REF_HI_MAP).c_str());
+    if (i >= REF_BASIC_MTL && i <= REF_LINE_MTL) return GetSubMtlTVName(i - REF_BASIC_MTL);
+    if (i >= REF_HI_MAP && i < REF_COUNT) return GetSubTexmapTVName(i - REF_HI_MAP);
     return MSTR();
 }
 
@@ -480,9 +479,9 @@ void Lnt4Mtl::ReportEmptyZones() {
     const auto empty = std::find(zoneMirror.begin(), zoneMirror.end(), nullptr);
     if (empty == zoneMirror.end()) return;
     reportedEmptyZone = true;
-    const std::string name = GetName().empty()
+    const std::string name = GetName().isNull()
                                  ? "a toon material"
-                                 : "toon material \"" + Lnt4Text::ToUtf8(GetName()) + "\"";
+                                 : "toon material \"" + Lnt4Text::ToUtf8(GetName().data()) + "\"";
     OutputDebugStringA(Lnt4Text::Format("Lintra: %s: entry %d of its zones holds no zone; the "
                                         "gradation leaves it out\n",
                                         name.c_str(), static_cast<int>(empty - zoneMirror.begin()))
@@ -517,7 +516,7 @@ void Lnt4Mtl::ShowWrongSubMaterialMessage(int bits) {
         text += (text.empty() ? L"" : L"\n") + std::wstring(GetString(OnlyLineMtlStringId));
     if (text.empty() || IsQuietMode()) return;
     constexpr UINT ExclamationForegroundTopmost = 0x50030;
-    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), MessageBoxText(text).c_str(), GetName().c_str(),
+    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), MessageBoxText(text).c_str(), GetName().data(),
                 ExclamationForegroundTopmost);
 }
 
@@ -719,8 +718,8 @@ void Lnt4Mtl::SetSubMtl(int i, Mtl* m) {
     validity = NEVER;
 }
 
-std::wstring Lnt4Mtl::GetSubMtlSlotName(int i) {
-    return i >= 0 && i < NumSubMtls() ? GetString(FirstSubMtlNameStringId + i) : std::wstring();
+MSTR Lnt4Mtl::GetSubMtlSlotName(int i) {
+    return i >= 0 && i < NumSubMtls() ? MSTR(GetString(FirstSubMtlNameStringId + i)) : MSTR();
 }
 
 int Lnt4Mtl::VPDisplaySubMtl() {
@@ -782,7 +781,7 @@ int Lnt4Mtl::MapSlotType(int i) {
     return i == 4 ? MAPSLOT_ENVIRON : MAPSLOT_TEXTURE;
 }
 
-std::wstring Lnt4Mtl::GetSubTexmapSlotName(int i) {
+MSTR Lnt4Mtl::GetSubTexmapSlotName(int i) {
     if (i >= 0 && i < OwnSubTexmaps) return GetString(FirstSubTexmapNameStringId + i);
     int first = OwnSubTexmaps;
     for (int z = 0; z < zoneMirror.Count(); ++z) {
@@ -792,13 +791,13 @@ std::wstring Lnt4Mtl::GetSubTexmapSlotName(int i) {
         if (i >= first && i < first + count) {
             wchar_t number[16];
             std::swprintf(number, 16, L"%d-", z + 1);
-            return number + zone->GetZoneSubTexmapName(i - first);
+            return (number + zone->GetZoneSubTexmapName(i - first)).c_str();
         }
         first += count;
     }
     if (i == NumSubTexmaps() - 1 && IsOfClass(refs[REF_ADVANCED_MTL], GetLnt4MtlExDesc()))
         return static_cast<Mtl*>(refs[REF_ADVANCED_MTL])->GetSubTexmapSlotName(0);
-    return std::wstring();
+    return MSTR();
 }
 
 Tab<ReferenceTarget*>* Lnt4Mtl::GetTabParamMirror(ParamID id) {

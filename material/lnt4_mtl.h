@@ -173,7 +173,7 @@ public:
     int NumSubMtls() override { return 3; }
     Mtl* GetSubMtl(int i) override;
     void SetSubMtl(int i, Mtl* m) override;
-    std::wstring GetSubMtlSlotName(int i) override;
+    MSTR GetSubMtlSlotName(int i) override;
     int VPDisplaySubMtl() override;
 
     // Sub-maps: the five own maps, every zone's maps, then the advanced settings' map.
@@ -182,7 +182,7 @@ public:
     void SetSubTexmap(int i, Texmap* map) override;
     int MapSlotType(int i) override;
     int SubTexmapOn(int /*i*/) override { return 1; }
-    std::wstring GetSubTexmapSlotName(int i) override;
+    MSTR GetSubTexmapSlotName(int i) override;
 
     // The zone mirror for the accessor and the post-load step.
     Tab<ReferenceTarget*>* GetTabParamMirror(ParamID id) override;

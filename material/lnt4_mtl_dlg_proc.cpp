@@ -58,7 +58,7 @@ INT_PTR Lnt4MtlDlgProc::DlgProc(TimeValue t, IParamMap2* /*map*/, HWND hWnd, UIN
                 if (mode >= 0 && mode != GetHighlightBlend(0)) {
                     theHold.Begin();
                     SetHighlightBlend(mode, 0);
-                    theHold.Accept(ParamChangeLabel());
+                    theHold.Accept(ParamChangeLabel().c_str());
                 }
             }
             return TRUE;

@@ -272,8 +272,7 @@ Animatable* Lnt4MtlEx::SubAnim(int i) {
 
 MSTR Lnt4MtlEx::SubAnimName(int i) {
     if (i == REF_BLOCK) return GetString(BlockTitle);
-    if (i >= REF_GRAD_OFFSET_MAP && i <= REF_TRANSP_MAP)
-        return MSTR(GetSubTexmapTVName(i - 1).c_str());
+    if (i >= REF_GRAD_OFFSET_MAP && i <= REF_TRANSP_MAP) return GetSubTexmapTVName(i - 1);
     return MSTR();
 }
 
@@ -446,8 +445,8 @@ void Lnt4MtlEx::SetSubTexmap(int i, Texmap* map) {
     validity = NEVER;
 }
 
-std::wstring Lnt4MtlEx::GetSubTexmapSlotName(int i) {
-    return i >= 0 && i < SubMapCount ? GetString(FirstSubMapSlotName + i) : std::wstring();
+MSTR Lnt4MtlEx::GetSubTexmapSlotName(int i) {
+    return i >= 0 && i < SubMapCount ? MSTR(GetString(FirstSubMapSlotName + i)) : MSTR();
 }
 
 void Lnt4MtlEx::SetValues(const MtlExValues& v) {

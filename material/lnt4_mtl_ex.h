@@ -18,6 +18,7 @@
 
 #include "frame/list_container.h"
 #include "frame/lnt4_class_desc.h"
+#include "frame/unshaded_mtl_base.h"
 #include "material/mtl_ex_values.h"
 
 class INode;
@@ -89,7 +90,7 @@ public:
 
 // The two lists do not reference their entries through the block: a container per list
 // does, so a deleted light or material leaves an empty entry that readers skip.
-class Lnt4MtlEx : public Mtl, public Lnt4MtlExRefsDef, public Param2IRefTargContainerUser {
+class Lnt4MtlEx : public UnshadedMtl, public Lnt4MtlExRefsDef, public Param2IRefTargContainerUser {
 public:
     Lnt4MtlEx();
     ~Lnt4MtlEx() override;
@@ -118,11 +119,6 @@ public:
     void Reset() override;
     void Update(TimeValue t, Interval& valid) override;
     Interval Validity(TimeValue t) override;
-    ULONG Requirements(int /*subMtlNum*/) override { return 0; }
-    Color GetAmbient(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    Color GetDiffuse(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    Color GetSpecular(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    Color GetSelfIllumColor(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
     ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
     // The procedure of the open rollout, or none.
     Lnt4MtlExDlgProc* GetDlgProc();
@@ -133,7 +129,7 @@ public:
     // Also switches the map's use on when a map is set and off when it is cleared.
     void SetSubTexmap(int i, Texmap* map) override;
     int SubTexmapOn(int /*i*/) override { return 1; }
-    std::wstring GetSubTexmapSlotName(int i) override;
+    MSTR GetSubTexmapSlotName(int i) override;
 
     // The values the last update cached for the frame. SetValues puts values in place
     // without the block (shading tests do); the next update that reads the block replaces

@@ -55,7 +55,7 @@ std::wstring NodeName(INode* node) {
 }
 
 std::wstring MtlName(Mtl* material) {
-    return material ? material->GetName() : std::wstring();
+    return material ? std::wstring(material->GetName().data()) : std::wstring();
 }
 
 // A list's row names by entry; an entry that is gone (a deleted node) has no row.
@@ -177,7 +177,7 @@ void Lnt4MtlExDlgProc::LoadPreset(const wchar_t* name) {
     MacroRecorderOff quiet;
     theHold.Begin();
     LoadPolygonCurveFromIni(*presetList, name, Shape(), HighlightDesignKeyPrefix);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 void Lnt4MtlExDlgProc::SavePreset(const wchar_t* name) {
@@ -345,7 +345,7 @@ void Lnt4MtlExDlgProc::ChangeBlendMode(int comboId) {
         mtl->SetShadowBlendMode(0, mode);
     else
         mtl->SetLightColorBlend(0, mode);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 void Lnt4MtlExDlgProc::OnSpinnerChange(int id) {
@@ -383,7 +383,7 @@ void Lnt4MtlExDlgProc::PickMaterials(bool adding) {
         mtl->AddMaterials(picked);
     else
         mtl->DeleteMaterials(picked);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 LightAddCallback::LightAddCallback(Lnt4MtlExDlgProc* dlg, Tab<INode*> listed)
@@ -411,7 +411,7 @@ void LightAddCallback::proc(INodeTab& nodeTab) {
     if (!mtl || nodeTab.Count() == 0) return;
     theHold.Begin();
     mtl->AddLights(std::vector<INode*>(nodeTab.begin(), nodeTab.end()));
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 LightDeleteCallback::LightDeleteCallback(Lnt4MtlExDlgProc* dlg, Tab<INode*> listed)
@@ -422,5 +422,5 @@ void LightDeleteCallback::proc(INodeTab& nodeTab) {
     if (!mtl || nodeTab.Count() == 0) return;
     theHold.Begin();
     mtl->DeleteLights(std::vector<INode*>(nodeTab.begin(), nodeTab.end()));
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }

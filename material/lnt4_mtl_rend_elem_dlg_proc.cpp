@@ -46,7 +46,7 @@ void Lnt4MtlRendElemDlgProc::SelectByRadio(int radioId) {
     if (block->GetInt(mtlelem_selectType, 0) == wanted) return;
     theHold.Begin();
     block->SetValue(mtlelem_selectType, GetCOREInterface()->GetTime(), wanted);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 void Lnt4MtlRendElemDlgProc::SetThing(ReferenceTarget* m) {

@@ -198,7 +198,7 @@ MSTR Lnt4Stroke::SubAnimName(int i) {
         case AlphaCurveRef:
             return MSTR(StringOrEmpty(AlphaCurveNameId).c_str());
         case ColorMapRef:
-            return MSTR(GetSubTexmapSlotName(0).c_str());
+            return GetSubTexmapSlotName(0);
         default:
             return {};
     }
@@ -560,8 +560,8 @@ void Lnt4Stroke::SetSubTexmap(int i, Texmap* m) {
     validity = NEVER;
 }
 
-std::wstring Lnt4Stroke::GetSubTexmapSlotName(int i) {
-    return i == 0 ? StringOrEmpty(SubMapNameId) : std::wstring();
+MSTR Lnt4Stroke::GetSubTexmapSlotName(int i) {
+    return i == 0 ? MSTR(StringOrEmpty(SubMapNameId).c_str()) : MSTR();
 }
 
 void Lnt4Stroke::EvalStrokeColor(ShadeContext& sc, AColor& colour, int& blendMode,

@@ -165,7 +165,7 @@ public:
     int NumSubTexmaps() override { return 1; }
     Texmap* GetSubTexmap(int i) override;
     void SetSubTexmap(int i, Texmap* m) override;
-    std::wstring GetSubTexmapSlotName(int i) override;
+    MSTR GetSubTexmapSlotName(int i) override;
 
     BOOL SetCustomImageList(HIMAGELIST& /*hCTools*/, ICurveCtl* /*ccont*/) override {
         return FALSE;

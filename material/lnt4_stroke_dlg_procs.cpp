@@ -44,7 +44,7 @@ INT_PTR Lnt4StrokeExcdDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*paramMap*/
             if (!block || origin == map->GetStrokeOrigin(0)) return FALSE;
             theHold.Begin();
             block->SetValue(stroke_origin, 0, origin);
-            theHold.Accept(ParamChangeLabel());
+            theHold.Accept(ParamChangeLabel().c_str());
             return FALSE;
         }
         default:
@@ -91,7 +91,7 @@ INT_PTR Lnt4StrokeBasicDlgProc::DlgProc(TimeValue t, IParamMap2* paramMap, HWND 
             if (selected == CB_ERR || selected == map->GetStrokeBlendMode(0)) return TRUE;
             theHold.Begin();
             map->SetStrokeBlendMode(selected, 0);
-            theHold.Accept(ParamChangeLabel());
+            theHold.Accept(ParamChangeLabel().c_str());
             return TRUE;
         }
         default:
@@ -125,7 +125,7 @@ void Lnt4StrokeBasicDlgProc::LoadPreset(const wchar_t* name) {
         if (ICurve* alpha = StrokeCurve(map, Lnt4StrokeRefsDef::AlphaCurveRef))
             LoadCurveFromIni(*presetList, name, alpha, StrokeAlphaCurveKeyPrefix);
         if (stdGen) LoadUVGenFromIni(*presetList, name, stdGen, StrokeUVGenKeyPrefix);
-        theHold.Accept(ParamChangeLabel());
+        theHold.Accept(ParamChangeLabel().c_str());
     }
     SelectBlendMode();
     ReloadStrokeUVGenDialog();

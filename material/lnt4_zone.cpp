@@ -209,7 +209,7 @@ void Lnt4Zone::ReportStrokesThatDrawNothing() {
         OutputDebugStringA(Lnt4Text::Format("Lintra: stroke %d of a toon material's zone is "
                                             "\"%s\" (%s), a map that draws no stroke\n",
                                             GetStrokeCount() - i,
-                                            Lnt4Text::ToUtf8(map->GetName()).c_str(),
+                                            Lnt4Text::ToUtf8(map->GetName().data()).c_str(),
                                             Lnt4Text::ToUtf8(className.data()).c_str())
                                .c_str());
         reportedSilentStroke = true;
@@ -439,7 +439,8 @@ void Lnt4Zone::SetStrokeCount(int n) {
     // Each new stroke is named after its display number at creation.
     for (int i = 0; i < n - kept; ++i) {
         auto* stroke = static_cast<ReferenceTarget*>(GetLnt4StrokeDesc()->Create(FALSE));
-        if (auto* map = dynamic_cast<MtlBase*>(stroke)) map->SetName(L"#" + std::to_wstring(n - i));
+        if (auto* map = dynamic_cast<MtlBase*>(stroke))
+            map->SetName((L"#" + std::to_wstring(n - i)).c_str());
         strokes[i] = stroke;
     }
     strokeScroll = 0;

@@ -161,7 +161,7 @@ bool ZWPolygonCtrlDlgProc::WriteNodes(const PolygonNodes& nodes) {
         block->SetValue(polyHandle0, 0, Point3(node.handle0x, node.handle0y, 0.0f), i);
         block->SetValue(polyHandle1, 0, Point3(node.handle1x, node.handle1y, 0.0f), i);
     }
-    theHold.Accept(StringOrEmpty(UndoLabel));
+    theHold.Accept(StringOrEmpty(UndoLabel).c_str());
     MarkPointsStale();
     return true;
 }
@@ -850,7 +850,7 @@ void ZWPolygonCtrlDlgProc::ResetNodes() {
         WriteNodes(nodes);  // nests in this step
     }
     std::fill(selection.begin(), selection.end(), false);
-    theHold.Accept(StringOrEmpty(UndoLabel));
+    theHold.Accept(StringOrEmpty(UndoLabel).c_str());
     MarkPointsStale();
     Invalidate();
 }

@@ -44,7 +44,7 @@ void ApplyListEdit(Lnt4PerspectiveCamMod& mod, const std::vector<ReferenceTarget
                    int index) {
     theHold.Begin();
     mod.SetSWPointList(list, index);
-    theHold.Accept(StringOrEmpty(SwitchPointChangeStringId));
+    theHold.Accept(StringOrEmpty(SwitchPointChangeStringId).c_str());
 }
 
 bool IsInScene(INode* node) {
@@ -365,7 +365,7 @@ void ObjectAddDelayCallback::Change(std::vector<INode*> nodes) {
         objMod->BindObjMod(mod, cameraNode);
         if (!GetCOREInterface7()->AddModifier(*node, *objMod)) objMod->MaybeAutoDelete();
     }
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 void ObjectDeleteDelayCallback::Change(std::vector<INode*> nodes) {
@@ -377,5 +377,5 @@ void ObjectDeleteDelayCallback::Change(std::vector<INode*> nodes) {
         for (Lnt4PerspectiveObjMod* objMod : found)
             if (node && NodeHasModifier(node, objMod))
                 GetCOREInterface7()->DeleteModifier(*node, *objMod);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }

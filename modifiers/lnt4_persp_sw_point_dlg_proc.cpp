@@ -54,7 +54,7 @@ BOOL SWPointPickMode::Pick(IObjParam* /*ip*/, ViewExp* vpt) {
     if (point && node && node != point->GetSWPointRangeObject()) {
         theHold.Begin();
         point->SetSWPointRangeObject(node);
-        theHold.Accept(ParamChangeLabel());
+        theHold.Accept(ParamChangeLabel().c_str());
     }
     return TRUE;
 }
@@ -120,7 +120,7 @@ void Lnt4PerspectiveSWPointDlgProc::SetIntParam(int id, int value, TimeValue t) 
     if (!block || block->GetInt(id, t) == value) return;
     theHold.Begin();
     block->SetValue(id, t, value);
-    theHold.Accept(ParamChangeLabel());
+    theHold.Accept(ParamChangeLabel().c_str());
 }
 
 void Lnt4PerspectiveSWPointDlgProc::OnCommand(TimeValue t, int id) {
@@ -131,7 +131,7 @@ void Lnt4PerspectiveSWPointDlgProc::OnCommand(TimeValue t, int id) {
         if (block->GetFloat(swpoint_fov, t) == fov) return;
         theHold.Begin();
         block->SetValue(swpoint_fov, t, fov);
-        theHold.Accept(ParamChangeLabel());
+        theHold.Accept(ParamChangeLabel().c_str());
         return;
     }
     switch (id) {

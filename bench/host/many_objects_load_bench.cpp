@@ -29,7 +29,7 @@ public:
         for (int i = 0; i < count; ++i) {
             INode* node = host::CreateNode((L"Box" + std::to_wstring(i)).c_str());
             StdMat* mtl = NewDefaultStdMat();
-            mtl->SetName(L"M" + std::to_wstring(i));
+            mtl->SetName((L"M" + std::to_wstring(i)).c_str());
             node->SetMtl(mtl);
             nodes.push_back(node);
         }
@@ -58,7 +58,7 @@ void BM_ResolveNames(benchmark::State& state) {
     std::vector<std::wstring> nodeNames, mtlNames;
     for (INode* node : scene.nodes) {
         nodeNames.emplace_back(node->GetName());
-        mtlNames.push_back(node->GetMtl()->GetName());
+        mtlNames.emplace_back(node->GetMtl()->GetName().data());
     }
     for (auto _ : state) {
         const lintrahost::SceneNames names;

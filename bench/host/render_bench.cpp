@@ -23,6 +23,7 @@
 #include "host/scene/simple_object.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
+#include "host/testkit/plain_mtl.h"
 #include "host/testkit/test_meshes.h"
 
 namespace {
@@ -87,7 +88,7 @@ BENCHMARK(BM_StackedRays)
 
 // Lambert under the scene's lights: the renderer's rays and the lights' shadow tests, with
 // little shading of its own.
-class LambertMtl final : public Mtl {
+class LambertMtl final : public host::PlainMtl {
 public:
     void Shade(ShadeContext& sc) override {
         sc.out.c = sc.DiffuseIllum();

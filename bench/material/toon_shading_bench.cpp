@@ -37,6 +37,7 @@
 #include "host/scene/scene.h"
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
+#include "host/testkit/plain_mtl.h"
 #include "material/lnt4_mtl.h"
 #include "material/lnt4_stroke.h"
 #include "material/lnt4_zone.h"
@@ -56,7 +57,7 @@ constexpr int Rows = 4;
 enum class Shading { Standard = 0, Toon = 1, Flat = 2, ToonStroke = 3 };
 
 // Shades nothing: what is left of a frame with it is the renderer's work.
-class FlatMtl final : public Mtl {
+class FlatMtl final : public host::PlainMtl {
 public:
     void Shade(ShadeContext& sc) override { sc.out.c = Color(0.5f, 0.5f, 0.5f); }
 };

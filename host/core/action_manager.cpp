@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 
 namespace {
@@ -13,7 +14,7 @@ public:
 };
 
 struct ActionsState {
-    IActionManager actions;
+    host::ActionManager actions;
     HostCallback hostCallback;
     std::vector<std::pair<ActionTableId, int>> executed;
     bool hostTableMade = false;
@@ -43,65 +44,65 @@ void EnsureHostTable() {
 
 }  // namespace
 
-// ---- actions ----
+namespace host {
 
-BOOL IActionManager::RegisterActionContext(ActionContextId id, const wchar_t* name) {
-    if (IsContextRegistered(id)) return FALSE;
-    contexts.push_back({id, name ? name : L""});
+BOOL ActionManager::RegisterActionContext(ActionContextId contextId, const MCHAR* pName) {
+    if (IsContextRegistered(contextId)) return FALSE;
+    contexts.push_back({contextId, pName ? pName : L""});
     return TRUE;
 }
 
-BOOL IActionManager::IsContextRegistered(ActionContextId id) const {
+bool ActionManager::IsContextRegistered(ActionContextId id) const {
     return std::any_of(contexts.begin(), contexts.end(),
                        [&](const Context& c) { return c.id == id; });
 }
 
-BOOL IActionManager::RegisterActionTable(ActionTable* table) {
-    if (!table || FindTable(table->GetId())) return FALSE;
-    tables.emplace_back(table);
-    return TRUE;
+void ActionManager::RegisterActionTable(ActionTable* pTable) {
+    if (!pTable || FindTable(pTable->GetId())) return;
+    tables.emplace_back(pTable);
 }
 
-BOOL IActionManager::ActivateActionTable(ActionCallback* callback, ActionTableId id) {
+int ActionManager::ActivateActionTable(ActionCallback* pCallback, ActionTableId id) {
     ActionTable* table = FindTable(id);
     if (!table) return FALSE;
-    table->SetCallback(callback);
+    table->SetCallback(pCallback);
     return TRUE;
 }
 
-BOOL IActionManager::DeactivateActionTable(ActionCallback* callback, ActionTableId id) {
+int ActionManager::DeactivateActionTable(ActionCallback* pCallback, ActionTableId id) {
     ActionTable* table = FindTable(id);
-    if (!table || table->GetCallback() != callback) return FALSE;
+    if (!table || table->GetCallback() != pCallback) return FALSE;
     table->SetCallback(nullptr);
     return TRUE;
 }
 
-ActionTable* IActionManager::GetTable(int index) const {
-    return index >= 0 && index < NumActionTables() ? tables[static_cast<std::size_t>(index)].get()
-                                                   : nullptr;
+ActionTable* ActionManager::GetTable(int i) {
+    return i >= 0 && i < NumActionTables() ? tables[static_cast<std::size_t>(i)].get() : nullptr;
 }
 
-ActionTable* IActionManager::FindTable(ActionTableId id) const {
+ActionTable* ActionManager::FindTable(ActionTableId id) {
     for (const auto& t : tables)
         if (t->GetId() == id) return t.get();
     return nullptr;
 }
 
-void IActionManager::RemoveModuleTables(HINSTANCE module) {
+void ActionManager::RemoveModuleTables(HINSTANCE module) {
     std::erase_if(tables, [&](const auto& t) { return module && t->GetInstance() == module; });
 }
 
-void IActionManager::Reset() {
+void ActionManager::Reset() {
     contexts.clear();
     tables.clear();
 }
 
-IActionManager* Interface::GetActionManager() {
+ActionManager& Actions() {
     EnsureHostTable();
-    return &TheActionsState().actions;
+    return TheActionsState().actions;
 }
 
-namespace host {
+IActionManager* CoreInterface::GetActionManager() {
+    return &Actions();
+}
 
 std::vector<std::pair<ActionTableId, int>> ExecutedHostActions() {
     return TheActionsState().executed;

@@ -13,23 +13,40 @@
 constexpr ActionTableId HostSpreadsheetTableId = 24040;
 constexpr int HostSpreadsheetCommandId = 24040;
 
+// The host's action manager, as plug-ins reach it (Interface::GetActionManager): every
+// member is the host's own, implemented by host::ActionManager.
 class IActionManager {
 public:
-    // FALSE when the id is registered already (the first name stays).
-    BOOL RegisterActionContext(ActionContextId id, const wchar_t* name);
-    BOOL IsContextRegistered(ActionContextId id) const;
-    // Takes ownership of the table; FALSE (and the caller keeps it) for null or an id that
-    // is registered already.
-    BOOL RegisterActionTable(ActionTable* table);
-    // Binds the callback to the registered table; FALSE for an unknown table.
-    BOOL ActivateActionTable(ActionCallback* callback, ActionTableId id);
-    BOOL DeactivateActionTable(ActionCallback* callback, ActionTableId id);
-    int NumActionTables() const { return static_cast<int>(tables.size()); }
+    virtual ~IActionManager() = default;
+    // Takes ownership of the table. A null table or one whose id is registered already is
+    // refused and stays the caller's; FindTable then does not answer it.
+    virtual void RegisterActionTable(ActionTable* pTable) = 0;
+    virtual int NumActionTables() = 0;
     // Null out of range.
-    ActionTable* GetTable(int index) const;
-    ActionTable* FindTable(ActionTableId id) const;
+    virtual ActionTable* GetTable(int i) = 0;
+    // Binds the callback to the registered table; FALSE for an unknown table.
+    virtual int ActivateActionTable(ActionCallback* pCallback, ActionTableId id) = 0;
+    virtual int DeactivateActionTable(ActionCallback* pCallback, ActionTableId id) = 0;
+    virtual ActionTable* FindTable(ActionTableId id) = 0;
+    // FALSE when the id is registered already (the first name stays).
+    virtual BOOL RegisterActionContext(ActionContextId contextId, const MCHAR* pName) = 0;
+};
 
-    // Host internals.
+namespace host {
+
+// The stand-in's action manager: action contexts, the registered tables it owns, and which
+// callback runs each table.
+class ActionManager final : public IActionManager {
+public:
+    void RegisterActionTable(ActionTable* pTable) override;
+    int NumActionTables() override { return static_cast<int>(tables.size()); }
+    ActionTable* GetTable(int i) override;
+    int ActivateActionTable(ActionCallback* pCallback, ActionTableId id) override;
+    int DeactivateActionTable(ActionCallback* pCallback, ActionTableId id) override;
+    ActionTable* FindTable(ActionTableId id) override;
+    BOOL RegisterActionContext(ActionContextId contextId, const MCHAR* pName) override;
+
+    bool IsContextRegistered(ActionContextId id) const;
     void Reset();
     // Deletes the tables whose texts come from the module (its library is being unloaded).
     void RemoveModuleTables(HINSTANCE module);
@@ -42,6 +59,12 @@ private:
     std::vector<Context> contexts;
     std::vector<std::unique_ptr<ActionTable>> tables;
 };
+
+// The one action manager (the host's own table made on first use, as through
+// Interface::GetActionManager).
+ActionManager& Actions();
+
+}  // namespace host
 
 namespace host {
 

@@ -1,5 +1,6 @@
 #include "host/core/command_panel.h"
 
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 #include "host/ref/hold.h"
 #include "host/ref/single_ref_maker.h"
@@ -26,15 +27,15 @@ void KeepEdited(ReferenceTarget* object) {
 
 }  // namespace
 
-void Interface::SetCommandPanelTaskMode(int mode) {
+void host::CoreInterface::SetCommandPanelTaskMode(int mode) {
     ThePanelState().taskMode = mode;
 }
 
-int Interface::GetCommandPanelTaskMode() {
+int host::CoreInterface::GetCommandPanelTaskMode() {
     return ThePanelState().taskMode;
 }
 
-void Interface7::SetCurEditObject(ReferenceTarget* object, INode* node) {
+void host::CoreInterface::SetCurEditObject(ReferenceTarget* object, INode* node) {
     PanelState& s = ThePanelState();
     ReferenceTarget* previous = static_cast<ReferenceTarget*>(s.edited.GetRef());
     if (previous == object) {
@@ -47,14 +48,14 @@ void Interface7::SetCurEditObject(ReferenceTarget* object, INode* node) {
     if (object) object->BeginEditParams(host::ObjParam(), 0, previous);
 }
 
-ReferenceTarget* Interface7::GetCurEditObject() {
+ReferenceTarget* host::CoreInterface::GetCurEditObject() {
     return static_cast<ReferenceTarget*>(ThePanelState().edited.GetRef());
 }
 
 namespace host {
 
 IObjParam* ObjParam() {
-    return static_cast<IObjParam*>(GetCOREInterface13());
+    return &CoreInterface::Instance();
 }
 
 INode* CurrentEditNode() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "host/core/core_interface.h"
 #include "host/core/language.h"
 #include "host/core/path_config_mgr.h"
 #include "host/core/render_state.h"
@@ -36,14 +37,6 @@ CoreState& TheCoreState() {
     return state;
 }
 
-// The one core interface; every Interface* the host hands out points here.
-class CoreInterface final : public IObjParam {};
-
-CoreInterface& Core() {
-    static CoreInterface core;
-    return core;
-}
-
 HWND MakeMainWindow() {
     static const ATOM atom = [] {
         WNDCLASSEXW wc;
@@ -61,49 +54,50 @@ HWND MakeMainWindow() {
 
 }  // namespace
 
-BOOL Interface::GetQuietMode() {
+BOOL host::CoreInterface::GetQuietMode(BOOL /*checkServerMode*/) {
     return TheCoreState().quiet.load() ? TRUE : FALSE;
 }
 
-HWND Interface::GetMAXHWnd() {
+HWND host::CoreInterface::GetMAXHWnd() const {
     CoreState& s = TheCoreState();
     if (!IsWindow(s.mainWindow)) s.mainWindow = MakeMainWindow();
     return s.mainWindow;
 }
 
-TimeValue Interface::GetTime() {
+TimeValue host::CoreInterface::GetTime() {
     return TheCoreState().time;
 }
 
-void Interface::SetTime(TimeValue t, BOOL /*redraw*/) {
+void host::CoreInterface::SetTime(TimeValue t, BOOL /*redraw*/) {
     CoreState& s = TheCoreState();
     if (s.time == t) return;
     s.time = t;
     host::BroadcastTimeChange(t);
 }
 
-Color Interface::GetAmbient(TimeValue /*t*/, Interval& /*valid*/) {
+Color host::CoreInterface::GetAmbient(TimeValue /*t*/, Interval& /*valid*/) {
     return TheCoreState().ambient;
 }
 
-void Interface::SetAmbient(TimeValue /*t*/, Color ambient) {
-    TheCoreState().ambient = ambient;
+void host::CoreInterface::SetAmbient(TimeValue /*t*/, Point3 col) {
+    TheCoreState().ambient = Color(col);
 }
 
-void Interface7::RedrawViews(TimeValue /*t*/) {
+void host::CoreInterface::RedrawViews(TimeValue /*t*/, DWORD /*vpFlags*/,
+                                      ReferenceTarget* /*change*/) {
     ++TheCoreState().viewportRedraws;
 }
 
-bool Interface7::AddModifier(INode& node, Modifier& modifier, int modStackIndex) {
+bool host::CoreInterface::AddModifier(INode& node, Modifier& modifier, int modStackIndex) {
     return host::AddModifier(&node, &modifier, modStackIndex);
 }
 
-bool Interface7::DeleteModifier(INode& node, Modifier& modifier) {
+bool host::CoreInterface::DeleteModifier(INode& node, Modifier& modifier) {
     return host::DeleteModifier(&node, &modifier);
 }
 
-IDerivedObject* Interface7::FindModifier(INode& node, Modifier& modifier, int& modStackIndex,
-                                         int& derivIndex) {
+IDerivedObject* host::CoreInterface::FindModifier(INode& node, Modifier& modifier,
+                                                  int& modStackIndex, int& derivIndex) {
     int index = -1;
     if (!host::FindModifier(&node, &modifier, &index)) return nullptr;
     modStackIndex = index;
@@ -111,66 +105,66 @@ IDerivedObject* Interface7::FindModifier(INode& node, Modifier& modifier, int& m
     return static_cast<IDerivedObject*>(node.GetObjectRef());
 }
 
-INode* Interface7::FindNodeFromBaseObject(ReferenceTarget* obj) {
+INode* host::CoreInterface::FindNodeFromBaseObject(ReferenceTarget* obj) {
     return host::FindNodeFromBaseObject(dynamic_cast<Object*>(obj));
 }
 
-void Interface::RegisterTimeChangeCallback(TimeChangeCallback* callback) {
-    host::RegisterTimeChangeCallback(callback);
+void host::CoreInterface::RegisterTimeChangeCallback(TimeChangeCallback* tc) {
+    host::RegisterTimeChangeCallback(tc);
 }
 
-void Interface::UnRegisterTimeChangeCallback(TimeChangeCallback* callback) {
-    host::UnRegisterTimeChangeCallback(callback);
+void host::CoreInterface::UnRegisterTimeChangeCallback(TimeChangeCallback* tc) {
+    host::UnRegisterTimeChangeCallback(tc);
 }
 
-MacroRecorder* Interface::GetMacroRecorder() {
+MacroRecorder* host::CoreInterface::GetMacroRecorder() {
     return macroRecorder;
 }
 
-void Interface::DisableAccelerators() {
+void host::CoreInterface::DisableAccelerators() {
     ++TheCoreState().acceleratorDisableDepth;
 }
 
-void Interface::EnableAccelerators() {
+void host::CoreInterface::EnableAccelerators() {
     int& depth = TheCoreState().acceleratorDisableDepth;
     if (depth > 0) --depth;
 }
 
-BOOL Interface::GetAcceleratorState() {
+BOOL host::CoreInterface::GetAcceleratorState() {
     return host::AcceleratorsEnabled() ? TRUE : FALSE;
 }
 
-void Interface::RegisterDlgWnd(HWND window) {
+void host::CoreInterface::RegisterDlgWnd(HWND hDlg) {
     auto& windows = TheCoreState().dialogWindows;
-    if (window != nullptr && std::find(windows.begin(), windows.end(), window) == windows.end())
-        windows.push_back(window);
+    if (hDlg != nullptr && std::find(windows.begin(), windows.end(), hDlg) == windows.end())
+        windows.push_back(hDlg);
 }
 
-int Interface::UnRegisterDlgWnd(HWND window) {
+int host::CoreInterface::UnRegisterDlgWnd(HWND hDlg) {
     auto& windows = TheCoreState().dialogWindows;
-    auto it = std::find(windows.begin(), windows.end(), window);
+    auto it = std::find(windows.begin(), windows.end(), hDlg);
     if (it == windows.end()) return 0;
     windows.erase(it);
     return 1;
 }
 
-INode* Interface::GetRootNode() {
+INode* host::CoreInterface::GetRootNode() {
     return host::SceneRoot();
 }
 
-void Interface::DeleteNode(INode* node, BOOL /*redraw*/, BOOL /*overrideSlaves*/) {
+void host::CoreInterface::DeleteNode(INode* node, BOOL /*redraw*/, BOOL /*overrideSlaves*/) {
     host::DeleteNode(node);
 }
 
-void Interface::RegisterDeleteUser(EventUser* user) {
+void host::CoreInterface::RegisterDeleteUser(EventUser* user) {
     host::RegisterDeleteUser(user);
 }
 
-void Interface::UnRegisterDeleteUser(EventUser* user) {
+void host::CoreInterface::UnRegisterDeleteUser(EventUser* user) {
     host::UnRegisterDeleteUser(user);
 }
 
-INode* Interface::GetINodeByName(const wchar_t* name) {
+INode* host::CoreInterface::GetINodeByName(const MCHAR* name) {
     return name != nullptr ? host::FindNodeByName(name) : nullptr;
 }
 
@@ -186,17 +180,17 @@ std::vector<INode*> SelectedNodes() {
 
 }  // namespace
 
-int Interface::GetSelNodeCount() {
+int host::CoreInterface::GetSelNodeCount() {
     return static_cast<int>(SelectedNodes().size());
 }
 
-INode* Interface::GetSelNode(int i) {
+INode* host::CoreInterface::GetSelNode(int i) {
     const std::vector<INode*> selected = SelectedNodes();
     return i >= 0 && i < static_cast<int>(selected.size()) ? selected[static_cast<std::size_t>(i)]
                                                            : nullptr;
 }
 
-void Interface::GetModContexts(ModContextList& list, INodeTab& nodes) {
+void host::CoreInterface::GetModContexts(ModContextList& list, INodeTab& nodes) {
     list.ZeroCount();
     nodes.ZeroCount();
     auto* mod = dynamic_cast<Modifier*>(GetCOREInterface7()->GetCurEditObject());
@@ -209,17 +203,22 @@ void Interface::GetModContexts(ModContextList& list, INodeTab& nodes) {
     }
 }
 
+host::CoreInterface& host::CoreInterface::Instance() {
+    static CoreInterface core;
+    return core;
+}
+
 Interface* GetCOREInterface() {
-    return &Core();
+    return GetCOREInterface13();
 }
 Interface7* GetCOREInterface7() {
-    return &Core();
+    return GetCOREInterface13();
 }
 Interface8* GetCOREInterface8() {
-    return &Core();
+    return GetCOREInterface13();
 }
 Interface13* GetCOREInterface13() {
-    return &Core();
+    return &host::CoreInterface::Instance();
 }
 
 int GetFrameRate() {
@@ -275,7 +274,7 @@ void ResetCore() {
 
 }  // namespace host
 
-DllDir& Interface::GetDllDir() {
+DllDir& host::CoreInterface::GetDllDir() {
     static DllDir modules;
     return modules;
 }

@@ -30,9 +30,16 @@ class IPoint2;
 class ReferenceTarget;
 class TimeChangeCallback;
 
+// The viewport redraw of an ordinary change (Interface::RedrawViews).
+#define REDRAW_NORMAL (1 << 3)
+
 using INodeTab = Tab<INode*>;
 using ModContextList = Tab<ModContext*>;
 
+// The host's core interface, as plug-ins reach it: every member is the host's own, pure
+// here, and implemented by the stand-in's host::CoreInterface (host/core/core_interface.h).
+// The numbered classes extend it as the SDK's versions did; a member lives on the class
+// that introduced it.
 class Interface {
 public:
     Interface(const Interface&) = delete;
@@ -41,98 +48,101 @@ public:
 
     // TRUE while the host runs without user interface. It suppresses nothing in the host
     // itself; staying quiet is the plug-in's own business.
-    BOOL GetQuietMode();
+    virtual BOOL GetQuietMode(BOOL checkServerMode = TRUE) = 0;
     // The host's main window, made on first request; it can own dialogs and message boxes.
-    HWND GetMAXHWnd();
+    virtual HWND GetMAXHWnd() const = 0;
 
-    TimeValue GetTime();
+    virtual TimeValue GetTime() = 0;
     // Tells the time-change callbacks when the time really changes.
-    void SetTime(TimeValue t, BOOL redraw = TRUE);
-    void RegisterTimeChangeCallback(TimeChangeCallback* callback);
-    void UnRegisterTimeChangeCallback(TimeChangeCallback* callback);
+    virtual void SetTime(TimeValue t, BOOL redraw = TRUE) = 0;
+    virtual void RegisterTimeChangeCallback(TimeChangeCallback* tc) = 0;
+    virtual void UnRegisterTimeChangeCallback(TimeChangeCallback* tc) = 0;
+    // Redraws the viewports at t; only counted (host::ViewportRedrawCount).
+    virtual void RedrawViews(TimeValue t, DWORD vpFlags = REDRAW_NORMAL,
+                             ReferenceTarget* change = nullptr) = 0;
 
-    MacroRecorder* GetMacroRecorder();
+    virtual MacroRecorder* GetMacroRecorder() = 0;
 
     // The environment's ambient light (black by default); nothing of it is animated here,
     // so valid is left as it is.
-    Color GetAmbient(TimeValue t, Interval& valid);
-    void SetAmbient(TimeValue t, Color ambient);
+    virtual Color GetAmbient(TimeValue t, Interval& valid) = 0;
+    virtual void SetAmbient(TimeValue t, Point3 col) = 0;
 
     // Nesting: keyboard shortcuts work again after as many Enable calls as Disable calls.
-    void DisableAccelerators();
-    void EnableAccelerators();
-    BOOL GetAcceleratorState();
+    virtual void DisableAccelerators() = 0;
+    virtual void EnableAccelerators() = 0;
+    virtual BOOL GetAcceleratorState() = 0;
 
     // Modeless dialogs registered here get their keyboard input before the host's
     // shortcuts. Registering twice keeps one entry.
-    void RegisterDlgWnd(HWND window);
+    virtual void RegisterDlgWnd(HWND hDlg) = 0;
     // Answers 0 when the window was not registered.
-    int UnRegisterDlgWnd(HWND window);
+    virtual int UnRegisterDlgWnd(HWND hDlg) = 0;
 
     // The host's pick dialogs (host/ui/host_dialogs.h): TRUE when the user picked.
-    BOOL DoHitByNameDialog(HitByNameDlgCallback* callback);
-    MtlBase* DoMaterialBrowseDlg(HWND parent, DWORD flags, BOOL& newMat, BOOL& cancel);
+    virtual BOOL DoHitByNameDialog(HitByNameDlgCallback* hbncb = nullptr) = 0;
+    virtual MtlBase* DoMaterialBrowseDlg(HWND hParent, DWORD flags, BOOL& newMat, BOOL& cancel) = 0;
 
     // Viewport picking (host/ui/pick_mode.h): one mode at a time; setting another ends the
     // current one (ExitMode). PickNode answers the node under the cursor that passes the
     // filter, or null.
-    void SetPickMode(PickModeCallback* mode);
-    void ClearPickMode();
+    virtual void SetPickMode(PickModeCallback* mode) = 0;
+    virtual void ClearPickMode() = 0;
     // The active pick mode, or null.
-    PickModeCallback* GetCurPickMode();
-    INode* PickNode(HWND hWnd, IPoint2 pt, PickNodeCallback* filter = nullptr);
+    virtual PickModeCallback* GetCurPickMode() = 0;
+    virtual INode* PickNode(HWND hWnd, IPoint2 pt, PickNodeCallback* filt = nullptr) = 0;
 
     // The command panel's task (1: the modify panel).
-    void SetCommandPanelTaskMode(int mode);
-    int GetCommandPanelTaskMode();
+    virtual void SetCommandPanelTaskMode(int mode) = 0;
+    virtual int GetCommandPanelTaskMode() = 0;
 
-    IActionManager* GetActionManager();
-    IMenuManager* GetMenuManager();
+    virtual IActionManager* GetActionManager() = 0;
+    virtual IMenuManager* GetMenuManager() = 0;
     // The host's list of plug-in modules, which holds its class directory.
-    DllDir& GetDllDir();
+    virtual DllDir& GetDllDir() = 0;
 
     // Names a new material "Material #n" (a map "Map #n"), n counting up through the
     // session, as the host names the ones it makes (host/shade/std_mtl.h).
-    void AssignNewName(Mtl* m);
-    void AssignNewName(Texmap* m);
+    virtual void AssignNewName(Mtl* m) = 0;
+    virtual void AssignNewName(Texmap* m) = 0;
     // TRUE while the user asked to cancel the current operation (the Escape key in the real
     // host; host::SetCancel). Read from any thread.
-    BOOL GetCancel();
+    virtual BOOL GetCancel() = 0;
 
-    INode* GetRootNode();
+    virtual INode* GetRootNode() = 0;
     // Deletes a node of the scene (host::DeleteNode); the root and unknown nodes are left.
-    void DeleteNode(INode* node, BOOL redraw = TRUE, BOOL overrideSlaves = FALSE);
+    virtual void DeleteNode(INode* node, BOOL redraw = TRUE, BOOL overrideSlaves = FALSE) = 0;
     // Users told (EventUser::Notify) when the user deletes the selection.
-    void RegisterDeleteUser(EventUser* user);
-    void UnRegisterDeleteUser(EventUser* user);
-    INode* GetINodeByName(const wchar_t* name);
+    virtual void RegisterDeleteUser(EventUser* user) = 0;
+    virtual void UnRegisterDeleteUser(EventUser* user) = 0;
+    virtual INode* GetINodeByName(const MCHAR* name) = 0;
     // The selected nodes (INode::Selected) in scene order, depth first from the root.
-    int GetSelNodeCount();
+    virtual int GetSelNodeCount() = 0;
     // Null outside 0..GetSelNodeCount()-1.
-    INode* GetSelNode(int i);
+    virtual INode* GetSelNode(int i) = 0;
     // The applications of the modifier the command panel edits: for every selected node
     // whose stack holds it, its mod context and the node, in the same order. Both lists
     // are emptied first; they stay empty when no modifier is edited.
-    void GetModContexts(ModContextList& list, INodeTab& nodes);
+    virtual void GetModContexts(ModContextList& list, INodeTab& nodes) = 0;
 
     // The scene's render effects in the order they are applied (host/core/render_state.h).
-    int NumEffects();
+    virtual int NumEffects() = 0;
     // Null outside 0..NumEffects()-1.
-    Effect* GetEffect(int i);
+    virtual Effect* GetEffect(int i) = 0;
     // Appends; the list references the effect. Null or a non-effect is ignored.
-    void AddEffect(Effect* effect);
+    virtual void AddEffect(Effect* eff) = 0;
     // Removes entry i; the effect is deleted unless something else holds it.
-    void DeleteEffect(int i);
+    virtual void DeleteEffect(int i) = 0;
     // REND_TIMESINGLE, REND_TIMESEGMENT, REND_TIMERANGE or REND_TIMEPICKUP.
-    int GetRendTimeType();
+    virtual int GetRendTimeType() = 0;
     // Width / height of the rendered image as the render settings give it.
-    float GetRendImageAspect();
+    virtual float GetRendImageAspect() = 0;
     // TRUE once someone asked the host to abort the current render.
-    BOOL CheckForRenderAbort();
-    void AbortRender();
+    virtual BOOL CheckForRenderAbort() = 0;
+    virtual void AbortRender() = 0;
 
     // The host's system log.
-    LogSys* Log();
+    virtual LogSys* Log() = 0;
 
 protected:
     Interface() = default;
@@ -143,10 +153,8 @@ public:
     // Makes the object (a modifier or an object; the node is a hint) the one the command
     // panel edits: the previous one's EndEditParams, then the object's BeginEditParams with
     // the host's IObjParam. Null ends the current edit.
-    void SetCurEditObject(ReferenceTarget* object, INode* node = nullptr);
-    ReferenceTarget* GetCurEditObject();
-    // Redraws the viewports at t; only counted (host::ViewportRedrawCount).
-    void RedrawViews(TimeValue t);
+    virtual void SetCurEditObject(ReferenceTarget* obj, INode* hint = nullptr) = 0;
+    virtual ReferenceTarget* GetCurEditObject() = 0;
 
     // A node's modifier stack (host/scene/modifier_stack.h). AddModifier puts the modifier
     // at modStackIndex (0 = top); false for a node without an object or a modifier already
@@ -154,12 +162,12 @@ public:
     // false when the node does not hold it. FindModifier answers the derived object
     // holding the modifier and its stack index there (derivIndex: 0, the stack is one
     // derived object), or null.
-    bool AddModifier(INode& node, Modifier& modifier, int modStackIndex = 0);
-    bool DeleteModifier(INode& node, Modifier& modifier);
-    IDerivedObject* FindModifier(INode& node, Modifier& modifier, int& modStackIndex,
-                                 int& derivIndex);
+    virtual bool AddModifier(INode& node, Modifier& modifier, int modStackIndex = 0) = 0;
+    virtual bool DeleteModifier(INode& node, Modifier& modifier) = 0;
+    virtual IDerivedObject* FindModifier(INode& node, Modifier& modifier, int& modStackIndex,
+                                         int& derivIndex) = 0;
     // The node whose base object (or the top of its stack) is obj; null when none.
-    INode* FindNodeFromBaseObject(ReferenceTarget* obj);
+    virtual INode* FindNodeFromBaseObject(ReferenceTarget* obj) = 0;
 
 protected:
     Interface7() = default;
@@ -175,8 +183,8 @@ protected:
     Interface13() = default;
 };
 
-// The core interface as edit sessions (BeginEditParams) receive it.
-class IObjParam : public Interface13 {
+// The core interface as edit sessions (BeginEditParams) and pick modes receive it.
+class IObjParam : public Interface {
 protected:
     IObjParam() = default;
 };
@@ -193,7 +201,8 @@ int GetTicksPerFrame();
 
 namespace host {
 
-// The core interface as edit sessions and pick modes receive it.
+// The core interface as edit sessions and pick modes receive it: the same object as
+// GetCOREInterface() answers, through its IObjParam side.
 IObjParam* ObjParam();
 
 void SetQuietMode(bool quiet);

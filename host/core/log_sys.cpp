@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 
 namespace {
@@ -59,7 +60,7 @@ void LogSys::LogEntry(DWORD type, BOOL /*dialogue*/, const MCHAR* title, const M
     TheLog().Add(std::move(record));
 }
 
-LogSys* Interface::Log() {
+LogSys* host::CoreInterface::Log() {
     return &TheLog();
 }
 

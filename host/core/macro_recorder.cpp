@@ -6,24 +6,29 @@ namespace {
 int disableDepth = 0;  // user-interface thread only
 }  // namespace
 
-MacroRecorder& HostMacroRecorder() {
-    static MacroRecorder recorder;
+namespace host {
+
+class HostMacroRecorder final : public MacroRecorder {
+public:
+    void Disable() override { ++disableDepth; }
+    void Enable() override {
+        if (disableDepth > 0) --disableDepth;
+    }
+    BOOL Enabled() override { return disableDepth == 0 ? TRUE : FALSE; }
+};
+
+}  // namespace host
+
+namespace {
+
+MacroRecorder& TheMacroRecorder() {
+    static host::HostMacroRecorder recorder;
     return recorder;
 }
 
-MacroRecorder* const macroRecorder = &HostMacroRecorder();
+}  // namespace
 
-void MacroRecorder::Disable() {
-    ++disableDepth;
-}
-
-void MacroRecorder::Enable() {
-    if (disableDepth > 0) --disableDepth;
-}
-
-BOOL MacroRecorder::Enabled() {
-    return disableDepth == 0 ? TRUE : FALSE;
-}
+MacroRecorder* macroRecorder = &TheMacroRecorder();
 
 namespace {
 

@@ -9,19 +9,19 @@ class MacroRecorder {
 public:
     MacroRecorder(const MacroRecorder&) = delete;
     MacroRecorder& operator=(const MacroRecorder&) = delete;
+    virtual ~MacroRecorder() = default;
 
-    void Disable();
+    virtual void Disable() = 0;
     // An Enable without a matching Disable changes nothing.
-    void Enable();
-    BOOL Enabled();
+    virtual void Enable() = 0;
+    virtual BOOL Enabled() = 0;
 
-private:
-    friend MacroRecorder& HostMacroRecorder();
+protected:
     MacroRecorder() = default;
 };
 
-// The host's one recorder, as scripts reach it.
-extern MacroRecorder* const macroRecorder;
+// The host's one recorder (host::HostMacroRecorder), as scripts reach it.
+extern MacroRecorder* macroRecorder;
 
 namespace host {
 

@@ -11,93 +11,80 @@
 #include <string>
 #include <vector>
 
+#include "host/base/str_class.h"
 #include "host/base/win_types.h"
 
 class ActionItem;
 class IMenu;
 
-using MenuContextId = DWORD;
-constexpr MenuContextId kMainMenuBar = 1;
+using MenuContextId = int;
+const MenuContextId kMainMenuBar = 1;
 
-class IMenuItem {
+enum MenuContextType { kMenuContextMenuBar = 0, kMenuContextQuadMenu, kMenuContextPopupMenu };
+
+// What menus and items share: the title.
+class IMenuElement {
 public:
-    void SetActionItem(ActionItem* action) { this->action = action; }
-    ActionItem* GetActionItem() const { return action; }
-    void ActAsSeparator() { separator = true; }
-    bool IsSeparator() const { return separator; }
-    void SetSubMenu(IMenu* menu) { subMenu = menu; }
-    IMenu* GetSubMenu() const { return subMenu; }
-    void SetTitle(const wchar_t* text) { title = text ? text : L""; }
-    // The title set, else the action's menu text, else the submenu's title.
-    std::wstring GetTitle() const;
-
-private:
-    ActionItem* action = nullptr;
-    IMenu* subMenu = nullptr;
-    bool separator = false;
-    std::wstring title;
+    virtual ~IMenuElement() = default;
+    virtual void SetTitle(const MCHAR* customTitle) = 0;
+    virtual const MSTR& GetTitle() = 0;
 };
 
-class IMenu {
+class IMenuItem : public IMenuElement {
 public:
-    void SetTitle(const wchar_t* text) { title = text ? text : L""; }
-    const std::wstring& GetTitle() const { return title; }
-    int NumItems() const { return static_cast<int>(items.size()); }
+    virtual void ActAsSeparator() = 0;
+    virtual bool IsSeparator() const = 0;
+    virtual void SetActionItem(ActionItem* pActionItem) = 0;
+    virtual ActionItem* GetActionItem() const = 0;
+    virtual void SetSubMenu(IMenu* menu) = 0;
+    virtual IMenu* GetSubMenu() = 0;
+};
+
+class IMenu : public IMenuElement {
+public:
+    virtual int NumItems() const = 0;
     // Null out of range.
-    IMenuItem* GetItem(int position) const;
+    virtual IMenuItem* GetItem(int position) = 0;
     // At `position` (-1 or beyond the end: at the end). A null item, or one already in the
-    // menu, is refused.
-    bool AddItem(IMenuItem* item, int position = -1);
-    // Removes the item at the position (or the item itself); false when absent.
-    bool RemoveItem(int position);
-    bool RemoveItem(IMenuItem* item);
-
-private:
-    std::wstring title;
-    std::vector<IMenuItem*> items;  // the host's pool owns them
+    // menu, is not added.
+    virtual void AddItem(IMenuItem* item, int position = -1) = 0;
+    // Removes the item at the position (or the item itself); nothing when absent.
+    virtual void RemoveItem(int position) = 0;
+    virtual void RemoveItem(IMenuItem* item) = 0;
 };
 
-class IMenuBarContext {
+class IMenuContext {
 public:
-    IMenuBarContext(MenuContextId id, std::wstring name) : id(id), name(std::move(name)) {}
-    MenuContextId GetId() const { return id; }
-    const std::wstring& GetName() const { return name; }
-    IMenu* GetMenu() const { return menu; }
-    void SetMenu(IMenu* m) { menu = m; }
-    // Marks the menu as shown in a window menu bar.
-    void CreateWindowsMenu() { windowsMenu = true; }
-    bool HasWindowsMenu() const { return windowsMenu; }
+    virtual ~IMenuContext() = default;
+    virtual MenuContextId GetId() = 0;
+    virtual MenuContextType GetType() = 0;
+    virtual MSTR& GetName() = 0;
+};
 
-private:
-    MenuContextId id;
-    std::wstring name;
-    IMenu* menu = nullptr;
-    bool windowsMenu = false;
+class IMenuBarContext : public IMenuContext {
+public:
+    virtual void SetMenu(IMenu* pMenu) = 0;
+    virtual IMenu* GetMenu() = 0;
+    // Shows the menu in a window menu bar; the stand-in only marks it so.
+    virtual HMENU CreateWindowsMenu() = 0;
 };
 
 class IMenuManager {
 public:
-    // A context that exists already keeps its name and menu; answers FALSE then.
-    BOOL RegisterMenuBarContext(MenuContextId id, const wchar_t* name);
-    // Null for an unknown id (and for the main menu bar before start-up).
-    IMenuBarContext* GetContext(MenuContextId id);
-    IMenuBarContext* GetMainMenuBar() { return GetContext(kMainMenuBar); }
-    // FALSE for null or a menu registered already.
-    BOOL RegisterMenu(IMenu* menu, int flags = 0);
-    BOOL UnRegisterMenu(IMenu* menu);
+    virtual ~IMenuManager() = default;
+    // false for null or a menu registered already.
+    virtual bool RegisterMenu(IMenu* pMenu, DWORD flags = 0) = 0;
+    virtual bool UnRegisterMenu(IMenu* pMenu) = 0;
     // The first registered menu with that title, or null.
-    IMenu* FindMenu(const wchar_t* title) const;
-    int NumMenus() const { return static_cast<int>(menus.size()); }
-    IMenu* GetMenu(int index) const;
-    // Redraws the menu bar; counted for tests.
-    void UpdateMenuBar() { ++menuBarUpdates; }
-    int MenuBarUpdates() const { return menuBarUpdates; }
-
-private:
-    friend struct MenuManagerAccess;
-    std::vector<IMenu*> menus;
-    std::vector<IMenuBarContext*> contexts;
-    int menuBarUpdates = 0;
+    virtual IMenu* FindMenu(const MCHAR* pTitle) = 0;
+    // A context that exists already keeps its name and menu; answers false then.
+    virtual bool RegisterMenuBarContext(MenuContextId contextId, const MCHAR* pName) = 0;
+    // Null for an unknown id (and for the main menu bar before start-up).
+    virtual IMenuContext* GetContext(MenuContextId contextId) = 0;
+    // Redraws the menu bar; counted for tests (host::MenuBarUpdates).
+    virtual void UpdateMenuBar() = 0;
+    virtual int NumMenus() = 0;
+    virtual IMenu* GetMenu(int index) = 0;
 };
 
 // A new empty menu or item, owned by the host.
@@ -105,6 +92,11 @@ IMenu* GetIMenu();
 IMenuItem* GetIMenuItem();
 
 namespace host {
+
+// Whether a menu-bar context's menu was put into a window menu bar (CreateWindowsMenu).
+bool HasWindowsMenu(IMenuBarContext& context);
+// How often the menu bar was redrawn since the last reset.
+int MenuBarUpdates();
 
 // Whether the host's menu bar exists (true by default).
 void SetMenuBarReady(bool ready);

@@ -15,15 +15,22 @@ std::map<int, std::wstring>& Directories() {
 
 }  // namespace
 
-IPathConfigMgr* IPathConfigMgr::GetPathConfigMgr() {
-    static IPathConfigMgr manager;
-    return &manager;
-}
+namespace host {
 
-const MCHAR* IPathConfigMgr::GetDir(int which) const {
-    const auto& dirs = Directories();
-    auto it = dirs.find(which);
-    return it != dirs.end() ? it->second.c_str() : L"";
+class PathConfigMgr final : public IPathConfigMgr {
+public:
+    const MCHAR* GetDir(int which) const override {
+        const auto& dirs = Directories();
+        auto it = dirs.find(which);
+        return it != dirs.end() ? it->second.c_str() : L"";
+    }
+};
+
+}  // namespace host
+
+IPathConfigMgr* IPathConfigMgr::GetPathConfigMgr() {
+    static host::PathConfigMgr manager;
+    return &manager;
 }
 
 namespace host {

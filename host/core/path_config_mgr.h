@@ -9,14 +9,16 @@ class IPathConfigMgr {
 public:
     IPathConfigMgr(const IPathConfigMgr&) = delete;
     IPathConfigMgr& operator=(const IPathConfigMgr&) = delete;
+    virtual ~IPathConfigMgr() = default;
 
+    // The host's one manager (host::PathConfigMgr).
     static IPathConfigMgr* GetPathConfigMgr();
     // A Windows-form folder without a closing backslash; an empty text for an id the host
     // does not know. The text stays valid until that id is set again or the folders are
     // reset.
-    const MCHAR* GetDir(int which) const;
+    virtual const MCHAR* GetDir(int which) const = 0;
 
-private:
+protected:
     IPathConfigMgr() = default;
 };
 

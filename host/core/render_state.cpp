@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 #include "host/ref/reference_maker.h"
 #include "host/render/render_effect.h"
@@ -71,39 +72,39 @@ EffectList& Effects() {
 
 }  // namespace
 
-int Interface::NumEffects() {
+int host::CoreInterface::NumEffects() {
     return Effects().Count();
 }
 
-Effect* Interface::GetEffect(int i) {
+Effect* host::CoreInterface::GetEffect(int i) {
     return Effects().At(i);
 }
 
-void Interface::AddEffect(Effect* effect) {
+void host::CoreInterface::AddEffect(Effect* effect) {
     if (effect && effect->SuperClassID() == RENDER_EFFECT_CLASS_ID) Effects().Append(effect);
 }
 
-void Interface::DeleteEffect(int i) {
+void host::CoreInterface::DeleteEffect(int i) {
     Effects().Delete(i);
 }
 
-int Interface::GetRendTimeType() {
+int host::CoreInterface::GetRendTimeType() {
     return TheRenderState().timeType.load();
 }
 
-float Interface::GetRendImageAspect() {
+float host::CoreInterface::GetRendImageAspect() {
     return TheRenderState().imageAspect.load();
 }
 
-BOOL Interface::CheckForRenderAbort() {
+BOOL host::CoreInterface::CheckForRenderAbort() {
     return TheRenderState().abortRequested.load() ? TRUE : FALSE;
 }
 
-void Interface::AbortRender() {
+void host::CoreInterface::AbortRender() {
     TheRenderState().abortRequested.store(true);
 }
 
-BOOL Interface::GetCancel() {
+BOOL host::CoreInterface::GetCancel() {
     return TheRenderState().cancel.load() ? TRUE : FALSE;
 }
 

@@ -250,12 +250,11 @@ errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, size_t driveSize, wch
     return 0;
 }
 
-void BMMSplitFilename(const MCHAR* name, std::wstring& folder, std::wstring& file,
-                      std::wstring& ext) {
-    host::PathParts parts = host::SplitPath(name ? name : L"");
-    folder = parts.drive + parts.folder;
-    file = std::move(parts.name);
-    ext = std::move(parts.extension);
+void BMMSplitFilename(const MCHAR* name, MSTR& folder, MSTR& file, MSTR& ext) {
+    const host::PathParts parts = host::SplitPath(name ? name : L"");
+    folder = (parts.drive + parts.folder).c_str();
+    file = parts.name.c_str();
+    ext = parts.extension.c_str();
 }
 
 namespace host {

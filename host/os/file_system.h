@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/base/str_class.h"
 #include "host/base/win_types.h"
 
 struct SECURITY_ATTRIBUTES {
@@ -77,8 +78,7 @@ errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, size_t driveSize, wch
 
 // The bitmap manager's split of a file name: folder (drive and directory, with its closing
 // separator), base name and extension (with its dot). A null name gives three empty parts.
-void BMMSplitFilename(const MCHAR* name, std::wstring& folder, std::wstring& file,
-                      std::wstring& ext);
+void BMMSplitFilename(const MCHAR* name, MSTR& folder, MSTR& file, MSTR& ext);
 
 namespace host {
 

@@ -402,7 +402,8 @@ IParamBlock2::~IParamBlock2() {
     std::destroy(params.rbegin(), params.rend());
 }
 
-void* IParamBlock2::operator new(std::size_t /*size: the class is final*/, int paramCount) {
+void* IParamBlock2::operator new(std::size_t /*size: the host block adds no data*/,
+                                 int paramCount) {
     const std::size_t bytes =
         ParamsOffset + static_cast<std::size_t>(std::max(0, paramCount)) * sizeof(Param);
     if (void* p = std::malloc(bytes)) return p;
@@ -417,13 +418,48 @@ void IParamBlock2::operator delete(void* p, int /*paramCount*/) {
     std::free(p);
 }
 
+namespace {
+
+// The host's block: the interface's members that the SDK declares pure answer as defined on
+// IParamBlock2. No data of its own, so its parameters start where IParamBlock2's would.
+class HostParamBlock2 final : public IParamBlock2 {
+public:
+    HostParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : IParamBlock2(d, o) {}
+    using IParamBlock2::operator new;
+    using IParamBlock2::operator delete;
+
+    ParamBlockDesc2* GetDesc() override { return IParamBlock2::GetDesc(); }
+    void ReleaseDesc() override {}
+    BlockID ID() override { return IParamBlock2::ID(); }
+    ReferenceMaker* GetOwner() override { return IParamBlock2::GetOwner(); }
+    using IParamBlock2::SetValue;
+    BOOL SetValue(ParamID id, TimeValue t, int v, int tabIndex) override {
+        return IParamBlock2::SetValue(id, t, v, tabIndex);
+    }
+    BOOL SetValue(ParamID id, TimeValue t, float v, int tabIndex) override {
+        return IParamBlock2::SetValue(id, t, v, tabIndex);
+    }
+    BOOL SetValue(ParamID id, TimeValue t, Point3& v, int tabIndex) override {
+        return IParamBlock2::SetValue(id, t, v, tabIndex);
+    }
+};
+static_assert(sizeof(HostParamBlock2) == sizeof(IParamBlock2));
+
+}  // namespace
+
 IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner) {
     if (!desc) return nullptr;
     // Deleted by the host through DeleteThis.
-    return new (desc->Count()) IParamBlock2(desc, owner);
+    return new (desc->Count()) HostParamBlock2(desc, owner);
 }
 
-BlockID IParamBlock2::ID() const {
+ParamBlockDesc2* IParamBlock2::GetDesc() {
+    return desc;
+}
+
+void IParamBlock2::ReleaseDesc() {}
+
+BlockID IParamBlock2::ID() {
     return desc ? desc->ID : BlockID(-1);
 }
 
@@ -734,7 +770,7 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, float v, int tabIndex) {
     return SetPB2Value(id, t, x, tabIndex);
 }
 
-BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point3& v, int tabIndex) {
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, Point3& v, int tabIndex) {
     if (!IsPoint3Type(desc ? desc->GetParameterType(id) : TYPE_VOID)) return FALSE;
     PB2Value x;
     x.p = v;

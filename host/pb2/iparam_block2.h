@@ -45,21 +45,23 @@ struct ParamDef;
 
 constexpr Class_ID ParamBlock2ClassID{PARAMETER_BLOCK2_CLASS_ID, 0};
 
-class IParamBlock2 final : public ReferenceTarget {
+class IParamBlock2 : public ReferenceTarget {
 public:
     // Made only by CreateParameterBlock2 (the parameters live in the block's own
     // allocation); the host deletes blocks through DeleteThis.
     ~IParamBlock2() override;
     static void operator delete(void* p);
 
-    ParamBlockDesc2* GetDesc() const { return desc; }
+    // The members the SDK declares pure are the host block's (CreateParameterBlock2); their
+    // definitions here are what it answers.
+    virtual ParamBlockDesc2* GetDesc() = 0;
     // The descriptor, as the host hands it out to be released again (nothing to release).
     ParamBlockDesc2* GetParamBlockDesc() const { return desc; }
-    void ReleaseDesc() {}
-    BlockID ID() const;
+    virtual void ReleaseDesc() = 0;
+    virtual BlockID ID() = 0;
     // The owner given at creation (null once it is destroyed); a block made without one
     // (a clone) answers its first dependent, which is the object that took it.
-    ReferenceMaker* GetOwner();
+    virtual ReferenceMaker* GetOwner() = 0;
     void SetOwner(ReferenceMaker* newOwner);
 
     // The parameter map with that id showing this block, or null (host/pb2/param_map2.h).
@@ -92,14 +94,15 @@ public:
 
     // Typed sets (explicit: the accessor's Set runs first). Ranges are not enforced.
     // FALSE for an unknown id, an entry out of range or a value of another kind.
-    BOOL SetValue(ParamID id, TimeValue t, int v, int tabIndex = 0);
-    BOOL SetValue(ParamID id, TimeValue t, float v, int tabIndex = 0);
+    virtual BOOL SetValue(ParamID id, TimeValue t, int v, int tabIndex = 0) = 0;
+    virtual BOOL SetValue(ParamID id, TimeValue t, float v, int tabIndex = 0) = 0;
     BOOL SetValue(ParamID id, TimeValue t, double v, int tabIndex = 0) {
         return SetValue(id, t, static_cast<float>(v), tabIndex);
     }
-    BOOL SetValue(ParamID id, TimeValue t, const Point3& v, int tabIndex = 0);
+    virtual BOOL SetValue(ParamID id, TimeValue t, Point3& v, int tabIndex = 0) = 0;
     BOOL SetValue(ParamID id, TimeValue t, const Color& v, int tabIndex = 0) {
-        return SetValue(id, t, Point3(v), tabIndex);
+        Point3 p(v);
+        return SetValue(id, t, p, tabIndex);
     }
     BOOL SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
@@ -222,14 +225,15 @@ public:
 
     struct Param;  // one parameter's storage
 
-private:
+protected:
+    // Made only as the host's block, by CreateParameterBlock2.
     IParamBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);
     // The block and its parameters in one allocation: a scene has hundreds of thousands of
     // blocks, and a separate array cost each an allocation.
     static void* operator new(std::size_t size, int paramCount);
     static void operator delete(void* p, int paramCount);
-    friend IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner);
 
+private:
     template <class T>
     static std::vector<ReferenceTarget*> ToRefs(int n, T* const* values) {
         std::vector<ReferenceTarget*> out(n > 0 && values ? static_cast<std::size_t>(n) : 0);

@@ -184,14 +184,16 @@ public:
     void SetClassDesc(ClassDesc2* classDesc);
 
     // Parameters in declaration order.
-    int Count() const { return static_cast<int>(params.size()); }
+    USHORT Count() { return static_cast<USHORT>(params.size()); }
     // Null when out of range or unknown. Inline: blocks find their parameters' definitions
     // through it on every walk over their references.
     ParamDef* GetParamDefByIndex(int i) {
-        return i >= 0 && i < Count() ? &params[static_cast<std::size_t>(i)] : nullptr;
+        return i >= 0 && i < static_cast<int>(params.size()) ? &params[static_cast<std::size_t>(i)]
+                                                             : nullptr;
     }
     const ParamDef* GetParamDefByIndex(int i) const {
-        return i >= 0 && i < Count() ? &params[static_cast<std::size_t>(i)] : nullptr;
+        return i >= 0 && i < static_cast<int>(params.size()) ? &params[static_cast<std::size_t>(i)]
+                                                             : nullptr;
     }
     ParamDef* GetParamDef(ParamID id);
     const ParamDef* GetParamDef(ParamID id) const;

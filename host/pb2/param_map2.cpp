@@ -199,16 +199,17 @@ bool IsObjectButton(host::ParamControl c) {
 // Per-half blocks are declared once and named apart, so a map may show either of them.
 bool BindsSameControls(const ParamBlockDesc2& a, const ParamBlockDesc2& b, MapID mapId) {
     if (&a == &b) return true;
-    if (a.Count() != b.Count()) return false;
-    for (int i = 0; i < a.Count(); ++i) {
-        const ParamDef& x = *a.GetParamDefByIndex(i);
-        const ParamDef& y = *b.GetParamDefByIndex(i);
+    for (int i = 0;; ++i) {
+        const ParamDef* px = a.GetParamDefByIndex(i);
+        const ParamDef* py = b.GetParamDefByIndex(i);
+        if (px == nullptr || py == nullptr) return px == py;  // same count
+        const ParamDef& x = *px;
+        const ParamDef& y = *py;
         if (x.ID != y.ID || x.type != y.type) return false;
         const host::ParamUI* xc = a.ControlIn(x.ID, mapId);
         const host::ParamUI* yc = b.ControlIn(y.ID, mapId);
         if ((xc == nullptr) != (yc == nullptr) || (xc && *xc != *yc)) return false;
     }
-    return true;
 }
 
 int EntryCount(IParamBlock2* pb, const ParamDef& d) {

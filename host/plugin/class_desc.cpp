@@ -8,6 +8,7 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/pb2/param_block_desc2.h"
 #include "host/ref/reference_maker.h"
+#include "host/render/render_effect.h"
 
 ClassDesc::~ClassDesc() {
     // Interfaces outliving their class must not point back at it.
@@ -61,8 +62,9 @@ ClassDesc2::~ClassDesc2() {
         if (d->cd == this) d->SetClassDesc(nullptr);
 }
 
-ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) const {
-    return i >= 0 && i < NumParamBlockDescs() ? pbDescs[static_cast<std::size_t>(i)] : nullptr;
+ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) {
+    return i >= 0 && i < static_cast<int>(pbDescs.size()) ? pbDescs[static_cast<std::size_t>(i)]
+                                                          : nullptr;
 }
 
 ParamBlockDesc2* ClassDesc2::GetParamBlockDescByID(BlockID id) const {
@@ -98,7 +100,7 @@ void ClassDesc2::Reset(ReferenceTarget* obj, BOOL updateUI, BOOL callSetHandlers
     }
 }
 
-IAutoEParamDlg* ClassDesc2::CreateParamDialogs(IRendParams* ip, ReferenceTarget* obj) {
+IAutoEParamDlg* ClassDesc2::CreateParamDialogs(IRendParams* ip, SpecialFX* obj) {
     return host::CreateAutoEffectParamDlg(this, ip, obj);
 }
 
@@ -115,8 +117,9 @@ void ClassDesc2::EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, 
     host::EndAutoRollouts(this, ip, obj, flags, next);
 }
 
-IParamMap2* ClassDesc2::GetParamMap(ParamBlockDesc2* pbd) {
-    return host::AutoRolloutMap(pbd);
+// The automatic rollouts show one map of a block, the one of map id 0.
+IParamMap2* ClassDesc2::GetParamMap(ParamBlockDesc2* pbd, MapID id) {
+    return id == 0 ? host::AutoRolloutMap(pbd) : nullptr;
 }
 
 void ClassDesc2::SetUserDlgProc(ParamBlockDesc2* pbd, ParamMap2UserDlgProc* proc) {

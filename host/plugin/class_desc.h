@@ -7,6 +7,7 @@
 
 #include "host/base/max_types.h"
 #include "host/base/win_types.h"
+#include "host/pb2/param_types.h"
 
 class ActionTable;
 class Animatable;
@@ -22,6 +23,7 @@ class IParamBlock2;
 class ParamBlockDesc2;
 class ReferenceMaker;
 class ReferenceTarget;
+class SpecialFX;
 
 using BlockID = short;
 
@@ -75,9 +77,9 @@ public:
     // they were built: how a dump of stored data reaches the blocks of unlisted classes.
     static std::vector<ClassDesc2*> Alive();
 
-    int NumParamBlockDescs() const { return static_cast<int>(pbDescs.size()); }
+    virtual int NumParamBlockDescs() { return static_cast<int>(pbDescs.size()); }
     // Null for an index out of range.
-    ParamBlockDesc2* GetParamBlockDesc(int i) const;
+    virtual ParamBlockDesc2* GetParamBlockDesc(int i);
     ParamBlockDesc2* GetParamBlockDescByID(BlockID id) const;
     // Called by ParamBlockDesc2; a descriptor is listed once.
     void AddParamBlockDesc(ParamBlockDesc2* desc);
@@ -85,13 +87,13 @@ public:
 
     // Builds every block whose descriptor has P_AUTO_CONSTRUCT and puts it into the
     // owner's reference slot the descriptor names (ReplaceReference).
-    void MakeAutoParamBlocks(ReferenceMaker* owner);
+    virtual void MakeAutoParamBlocks(ReferenceMaker* owner);
     // Resets each of the object's blocks made from this class's descriptors.
     void Reset(ReferenceTarget* obj, BOOL updateUI = TRUE, BOOL callSetHandlers = TRUE);
 
     // The automatic rollouts of obj's blocks in the render dialog or the material editor
     // (null ip: the stand-in's own); the caller deletes the answer through DeleteThis.
-    IAutoEParamDlg* CreateParamDialogs(IRendParams* ip, ReferenceTarget* obj);
+    IAutoEParamDlg* CreateParamDialogs(IRendParams* ip, SpecialFX* obj);
     IAutoMParamDlg* CreateParamDlgs(HWND hwMtlEdit, IMtlParams* ip, ReferenceTarget* obj);
     // Rollouts remember nothing between showings here, so there is nothing to restore.
     void RestoreRolloutState() {}
@@ -101,9 +103,9 @@ public:
     // closed by EndEditParams. GetParamMap answers the open rollout of a block descriptor
     // or null; SetUserDlgProc gives the open rollout its procedure, or keeps it for the
     // next rollout made.
-    void BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* prev);
-    void EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* next);
-    IParamMap2* GetParamMap(ParamBlockDesc2* pbd);
+    virtual void BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* prev);
+    virtual void EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* next);
+    IParamMap2* GetParamMap(ParamBlockDesc2* pbd, MapID id = 0);
     void SetUserDlgProc(ParamBlockDesc2* pbd, ParamMap2UserDlgProc* proc = nullptr);
 
 private:

@@ -65,7 +65,7 @@ void Hold::Begin() {
     ++state->depth;
 }
 
-void Hold::Accept(const wchar_t* label) {
+void Hold::Accept(const MCHAR* label) {
     if (state->depth == 0) return;
     --state->depth;
     state->beginMarks.pop_back();
@@ -97,14 +97,15 @@ void Hold::Cancel() {
     undone.clear();
 }
 
-void Hold::Put(RestoreObj* rob) {
+bool Hold::Put(RestoreObj* rob) {
     std::unique_ptr<RestoreObj> owned(rob);
-    if (owned == nullptr || !Holding()) return;
+    if (owned == nullptr || !Holding()) return false;
     state->open.push_back(std::move(owned));
     ++state->putCount;
+    return true;
 }
 
-int Hold::Holding() const {
+int Hold::Holding() {
     return state->depth > 0 && state->suspend == 0 && state->mode == Mode::Idle ? TRUE : FALSE;
 }
 
@@ -120,11 +121,11 @@ int Hold::IsSuspended() const {
     return state->suspend > 0 ? TRUE : FALSE;
 }
 
-int Hold::GetGlobalPutCount() const {
+int Hold::GetGlobalPutCount() {
     return state->putCount;
 }
 
-int Hold::RestoreOrRedoing() const {
+int Hold::RestoreOrRedoing() {
     return state->mode != Mode::Idle ? TRUE : FALSE;
 }
 

@@ -44,25 +44,24 @@ public:
     void Begin();
     // Ends the current Begin; the outermost one pushes one step with the label (an empty
     // step included), calls each record's EndHold and clears the redo list.
-    void Accept(const wchar_t* label);
-    void Accept(const std::wstring& label) { Accept(label.c_str()); }
+    void Accept(const MCHAR* label);
     // Ends the current Begin and rolls back (Restore(FALSE), newest first) and deletes the
     // records put since it.
     void Cancel();
     // Takes ownership. While not holding (no Begin, suspended, or restoring) the record is
-    // deleted at once.
-    void Put(RestoreObj* rob);
+    // deleted at once and the answer is false.
+    bool Put(RestoreObj* rob);
 
     // TRUE between Begin and Accept/Cancel while not suspended and not restoring.
-    int Holding() const;
+    int Holding();
     // Suspension nests (a counter); records put while suspended are deleted.
     void Suspend();
     void Resume();
     int IsSuspended() const;
     // Counts the records the hold has kept since the process started.
-    int GetGlobalPutCount() const;
+    int GetGlobalPutCount();
     // TRUE while an undo, a redo or a Cancel is running the records.
-    int RestoreOrRedoing() const;
+    int RestoreOrRedoing();
     int Restoring() const;
     int Redoing() const;
 

@@ -21,13 +21,11 @@ class IRenderElement : public SpecialFX {
 public:
     ~IRenderElement() override;
     SClass_ID SuperClassID() override { return RENDER_ELEMENT_CLASS_ID; }
-    void* GetInterface(ULONG id) override {
-        return id == IREND_ELEM_INTERFACE ? this : SpecialFX::GetInterface(id);
-    }
+    void* GetInterface(ULONG id) override = 0;
     using SpecialFX::GetInterface;
 
     virtual void SetEnabled(BOOL enabled) = 0;
-    virtual BOOL IsEnabled() = 0;
+    virtual BOOL IsEnabled() const = 0;
     virtual void SetFilterEnabled(BOOL filterEnabled) = 0;
     virtual BOOL IsFilterEnabled() = 0;
     virtual BOOL BlendOnMultipass() = 0;
@@ -40,7 +38,7 @@ public:
     virtual void SetElementNameOlder(MCHAR* /*newName*/) {}
     // The element's output bitmap record (borrowed; null when the element has none).
     virtual void SetPBBitmap(PBBitmap* bitmap) = 0;
-    virtual PBBitmap* GetPBBitmap() = 0;
+    virtual void GetPBBitmap(PBBitmap*& bitmap) const = 0;
     // The element's rollup in the render dialog's element panel; none by default.
     virtual EffectParamDlg* CreateParamDialog(IRendParams* /*ip*/) { return nullptr; }
 };
@@ -48,6 +46,10 @@ public:
 class MaxRenderElement : public IRenderElement {
 public:
     ~MaxRenderElement() override;
+    void* GetInterface(ULONG id) override {
+        return id == IREND_ELEM_INTERFACE ? this : SpecialFX::GetInterface(id);
+    }
+    using IRenderElement::GetInterface;
     // Index of this element's value in a shade output's element values; the render loop
     // sets it before shading.
     int ShadeOutputIndex() const { return shadeOutputIndex; }
@@ -91,6 +93,13 @@ private:
 };
 
 namespace host {
+// The element's output bitmap record, as a value (null when the element has none).
+inline PBBitmap* ElementBitmap(const IRenderElement& element) {
+    PBBitmap* bitmap = nullptr;
+    element.GetPBBitmap(bitmap);
+    return bitmap;
+}
+
 // The scene's render element manager.
 IRenderElementMgr* RenderElementManager();
 }  // namespace host

@@ -340,7 +340,7 @@ public:
             if (!e) continue;
             if (auto* me = dynamic_cast<MaxRenderElement*>(e)) me->SetShadeOutputIndex(i);
             if (!e->IsEnabled()) continue;
-            PBBitmap* pb = e->GetPBBitmap();
+            PBBitmap* pb = host::ElementBitmap(*e);
             if ((!pb || !pb->bm) && lendBitmaps) {
                 auto& lent = loans.emplace_back();
                 lent.element = e;
@@ -355,7 +355,7 @@ public:
     ~ElementOutputs() {
         // The element must not keep a record this render frees.
         for (Loan& l : loans)
-            if (l.element->GetPBBitmap() == l.record.get()) l.element->SetPBBitmap(nullptr);
+            if (host::ElementBitmap(*l.element) == l.record.get()) l.element->SetPBBitmap(nullptr);
     }
     void ClearLent() {
         for (Loan& l : loans)

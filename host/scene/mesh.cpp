@@ -94,7 +94,7 @@ Mesh& Mesh::operator=(const Mesh& o) {
     return *this;
 }
 
-BOOL Mesh::setNumVerts(int n, BOOL keep) {
+BOOL Mesh::setNumVerts(int n, BOOL keep, BOOL /*synchSel*/) {
     if (n < 0) return FALSE;
     if (!keep) verts.clear();
     verts.resize(ToSize(n));
@@ -107,7 +107,7 @@ BOOL Mesh::setNumVerts(int n, BOOL keep) {
     return TRUE;
 }
 
-BOOL Mesh::setNumFaces(int n, BOOL keep) {
+BOOL Mesh::setNumFaces(int n, BOOL keep, BOOL /*synchSel*/) {
     if (n < 0) return FALSE;
     if (!keep) faces.clear();
     faces.resize(ToSize(n));
@@ -197,7 +197,7 @@ void Mesh::setNumMapVerts(int mp, int n, BOOL keep) {
     m->tv.resize(ToSize(n));
 }
 
-void Mesh::setNumMapFaces(int mp, int n, BOOL keep) {
+void Mesh::setNumMapFaces(int mp, int n, BOOL keep, int /*oldCt*/) {
     if (!mapSupport(mp) || n < 0) return;
     MeshMap* m = Map(mp);
     if (!keep) m->tf.clear();

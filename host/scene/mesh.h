@@ -101,8 +101,9 @@ public:
     // Resize the vertices (and the vertex selection and vertex data) or the faces (and the
     // face and edge selections and the map faces of every supported channel). Without keep
     // the old contents are dropped. A negative count is refused (FALSE).
-    BOOL setNumVerts(int n, BOOL keep = FALSE);
-    BOOL setNumFaces(int n, BOOL keep = FALSE);
+    // The selections follow the new count whatever synchSel says.
+    BOOL setNumVerts(int n, BOOL keep = FALSE, BOOL synchSel = TRUE);
+    BOOL setNumFaces(int n, BOOL keep = FALSE, BOOL synchSel = TRUE);
     // Vertex i; out-of-range reads answer the origin and writes are ignored.
     Point3 getVert(int i) const;
     void setVert(int i, const Point3& p);
@@ -121,7 +122,8 @@ public:
     int getNumMapVerts(int mp) const;
     int getNumMapFaces(int mp) const;
     void setNumMapVerts(int mp, int n, BOOL keep = FALSE);
-    void setNumMapFaces(int mp, int n, BOOL keep = FALSE);
+    // oldCt (the faces the map had before) is not needed: the channel knows its own count.
+    void setNumMapFaces(int mp, int n, BOOL keep = FALSE, int oldCt = 0);
     // Null when the channel is unsupported or holds no vertices (faces).
     UVVert* mapVerts(int mp);
     TVFace* mapFaces(int mp);

@@ -9,7 +9,7 @@ namespace {
 
 StdMat* MakeStd(const SceneMaterialSpec& spec) {
     StdMat* m = NewDefaultStdMat();
-    m->SetName(spec.name);
+    m->SetName(spec.name.c_str());
     m->SetDiffuse(spec.diffuse, 0);
     m->SetAmbient(spec.diffuse * 0.2f, 0);
     m->SetSpecular(spec.specular, 0);
@@ -22,7 +22,7 @@ StdMat* MakeStd(const SceneMaterialSpec& spec) {
 Mtl* MakeStandardSceneMaterial(const SceneMaterialSpec& spec) {
     if (spec.subs.empty()) return MakeStd(spec);
     MultiMtl* multi = NewDefaultMultiMtl(static_cast<int>(spec.subs.size()));
-    multi->SetName(spec.name);
+    multi->SetName(spec.name.c_str());
     for (std::size_t i = 0; i < spec.subs.size(); ++i) {
         multi->SetSubMtl(static_cast<int>(i), MakeStd(spec.subs[i]));
         multi->SetSubMtlName(static_cast<int>(i), spec.subs[i].name);

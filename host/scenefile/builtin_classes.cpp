@@ -321,6 +321,10 @@ ReferenceTarget* Make() {
     return new T();  // the reference the loader makes to it owns it
 }
 
+ReferenceTarget* MakeStdUVGen() {
+    return GetNewDefaultUVGen();  // owned as above
+}
+
 ReferenceTarget* MakeIndirectContainer() {
     return host::NewIndirectRefTargContainer();  // owned as above
 }
@@ -351,7 +355,7 @@ const host::BuiltinSceneClass builtinClasses[] = {
      LoadConstantColor},
     {MATERIAL_CLASS_ID, DOUBLESIDED_CLASS_ID, Make<DoubleSidedMtl>, SaveDoubleSided,
      LoadDoubleSided},
-    {UVGEN_CLASS_ID, STDUV_CLASS_ID, Make<StdUVGen>, SaveOwn, LoadOwn},
+    {UVGEN_CLASS_ID, STDUV_CLASS_ID, MakeStdUVGen, SaveOwn, LoadOwn},
     {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<CameraObject>, SaveCamera, LoadCamera},
     {LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, MakeOmni, SaveLight, LoadLight},
     {LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, MakeDirectional, SaveLight, LoadLight},

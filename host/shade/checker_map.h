@@ -43,6 +43,10 @@ public:
     ULONG LocalRequirements(int subMtlNum) override;
     void LocalMappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;
     void Reset() override;
+    void Update(TimeValue /*t*/, Interval& /*valid*/) override {}
+    Interval Validity(TimeValue /*t*/) override { return FOREVER; }
+    // No rollouts of its own in the material editor.
+    ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) override { return nullptr; }
 
     // The pattern at (u, v), with filter widths du, dv (used by the soft edge).
     AColor Pattern(float u, float v, float du, float dv) const;

@@ -24,6 +24,12 @@ public:
     float EvalMono(ShadeContext& /*sc*/) override { return Intens(color); }
     Point3 EvalNormalPerturb(ShadeContext& /*sc*/) override { return Point3(0.0f, 0.0f, 0.0f); }
 
+    void Update(TimeValue /*t*/, Interval& /*valid*/) override {}
+    void Reset() override {}
+    Interval Validity(TimeValue /*t*/) override { return FOREVER; }
+    // No rollouts of its own in the material editor.
+    ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) override { return nullptr; }
+
 private:
     AColor color;
 };

@@ -15,7 +15,7 @@ void DoubleSidedMtl::SetSubMtl(int i, Mtl* m) {
     if (i == FrontSlot || i == BackSlot) ReplaceReference(i, m);
 }
 
-std::wstring DoubleSidedMtl::GetSubMtlSlotName(int i) {
+MSTR DoubleSidedMtl::GetSubMtlSlotName(int i) {
     return i == FrontSlot ? L"Facing material" : (i == BackSlot ? L"Back material" : L"");
 }
 
@@ -45,7 +45,7 @@ ULONG DoubleSidedMtl::LocalRequirements(int /*subMtlNum*/) {
 
 Color DoubleSidedMtl::GetDiffuse(int mtlNum, BOOL backFace) {
     Mtl* m = backFace ? backMtl : frontMtl;
-    return m != nullptr ? m->GetDiffuse(mtlNum, backFace) : Mtl::GetDiffuse(mtlNum, backFace);
+    return m != nullptr ? m->GetDiffuse(mtlNum, backFace) : Color();
 }
 
 void DoubleSidedMtl::Update(TimeValue t, Interval& valid) {

@@ -21,7 +21,7 @@ public:
     int NumSubMtls() override { return 2; }
     Mtl* GetSubMtl(int i) override;
     void SetSubMtl(int i, Mtl* m) override;
-    std::wstring GetSubMtlSlotName(int i) override;
+    MSTR GetSubMtlSlotName(int i) override;
 
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override;
@@ -34,7 +34,21 @@ public:
 
     ULONG LocalRequirements(int subMtlNum) override;
     Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) override;
+    // The viewport shows the front material's diffuse colour only.
+    Color GetAmbient(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return Color(); }
+    Color GetSpecular(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return Color(); }
+    float GetShininess(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
+    float GetShinStr(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
+    float GetXParency(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
+    void SetAmbient(Color /*c*/, TimeValue /*t*/) override {}
+    void SetDiffuse(Color /*c*/, TimeValue /*t*/) override {}
+    void SetSpecular(Color /*c*/, TimeValue /*t*/) override {}
+    void SetShininess(float /*v*/, TimeValue /*t*/) override {}
     void Update(TimeValue t, Interval& valid) override;
+    void Reset() override {}
+    Interval Validity(TimeValue /*t*/) override { return FOREVER; }
+    // No rollouts of its own in the material editor.
+    ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) override { return nullptr; }
     // sc.backFace picks the back material; the other side is mixed in by the
     // translucency with the normal flipped for it.
     void Shade(ShadeContext& sc) override;

@@ -1,7 +1,9 @@
 #include "host/shade/isub_map.h"
 
-std::wstring ISubMap::GetSubTexmapTVName(int i) {
-    std::wstring s = GetSubTexmapSlotName(i);
-    if (s.empty()) s = L"Map #" + std::to_wstring(i + 1);
+#include <string>
+
+MSTR ISubMap::GetSubTexmapTVName(int i) {
+    MSTR s = GetSubTexmapSlotName(i);
+    if (s.isNull()) s = (L"Map #" + std::to_wstring(i + 1)).c_str();
     return s;
 }

@@ -2,7 +2,7 @@
 // The sub-map part of materials and maps: numbered texture-map slots with names and
 // slot types.
 
-#include <string>
+#include "host/base/str_class.h"
 
 class ReferenceTarget;
 class Texmap;
@@ -23,10 +23,10 @@ public:
     virtual void SetSubTexmap(int /*i*/, Texmap* /*m*/) {}
     // Whether slot i is switched on; a slot is on unless its owner says otherwise.
     virtual int SubTexmapOn(int /*i*/) { return 1; }
-    virtual std::wstring GetSubTexmapSlotName(int /*i*/) { return std::wstring(); }
+    virtual MSTR GetSubTexmapSlotName(int /*i*/) { return MSTR(); }
     // The name the track view shows for slot i: the slot name, or "Map #n" (1-based)
     // for a slot without one.
-    virtual std::wstring GetSubTexmapTVName(int i);
+    MSTR GetSubTexmapTVName(int i);
     // The reference target this part belongs to.
     virtual ReferenceTarget* GetRefTarget() = 0;
 };

@@ -1,16 +1,6 @@
 #include "host/shade/mtl.h"
 
-Color Mtl::GetAmbient(int /*mtlNum*/, BOOL /*backFace*/) {
-    return Color(0.0f, 0.0f, 0.0f);
-}
-
-Color Mtl::GetDiffuse(int /*mtlNum*/, BOOL /*backFace*/) {
-    return Color(0.0f, 0.0f, 0.0f);
-}
-
-Color Mtl::GetSpecular(int /*mtlNum*/, BOOL /*backFace*/) {
-    return Color(0.0f, 0.0f, 0.0f);
-}
+#include <string>
 
 Color Mtl::GetSelfIllumColor(int /*mtlNum*/, BOOL /*backFace*/) {
     return Color(0.0f, 0.0f, 0.0f);
@@ -33,8 +23,8 @@ void Mtl::MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) {
     MtlBase::MappingsRequired(subMtlNum, mapreq, bumpreq);
 }
 
-std::wstring Mtl::GetSubMtlTVName(int i) {
-    std::wstring s = GetSubMtlSlotName(i);
-    if (s.empty()) s = L"Material #" + std::to_wstring(i + 1);
+MSTR Mtl::GetSubMtlTVName(int i) {
+    MSTR s = GetSubMtlSlotName(i);
+    if (s.isNull()) s = (L"Material #" + std::to_wstring(i + 1)).c_str();
     return s;
 }

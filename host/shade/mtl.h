@@ -3,8 +3,6 @@
 // hold sub-materials. The defaults are the host's answers for a material that
 // overrides nothing.
 
-#include <string>
-
 #include "host/base/geom.h"
 #include "host/base/max_types.h"
 #include "host/base/win_types.h"
@@ -22,13 +20,13 @@ class Mtl : public MtlBase {
 public:
     SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
 
-    // Viewport colours and values for material number mtlNum.
-    virtual Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE);
-    virtual Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE);
-    virtual Color GetSpecular(int mtlNum = 0, BOOL backFace = FALSE);
-    virtual float GetShininess(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) { return 0.0f; }
-    virtual float GetShinStr(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) { return 0.0f; }
-    virtual float GetXParency(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) { return 0.0f; }
+    // Viewport colours and values for material number mtlNum; every material answers them.
+    virtual Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    virtual Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    virtual Color GetSpecular(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    virtual float GetShininess(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    virtual float GetShinStr(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    virtual float GetXParency(int mtlNum = 0, BOOL backFace = FALSE) = 0;
     virtual float GetSelfIllum(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) { return 0.0f; }
     virtual BOOL GetSelfIllumColorOn(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) {
         return FALSE;
@@ -39,13 +37,13 @@ public:
     }
     virtual float WireSize(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) { return 1.0f; }
 
-    virtual void SetAmbient(Color /*c*/, TimeValue /*t*/) {}
-    virtual void SetDiffuse(Color /*c*/, TimeValue /*t*/) {}
-    virtual void SetSpecular(Color /*c*/, TimeValue /*t*/) {}
-    virtual void SetShininess(float /*v*/, TimeValue /*t*/) {}
+    virtual void SetAmbient(Color c, TimeValue t) = 0;
+    virtual void SetDiffuse(Color c, TimeValue t) = 0;
+    virtual void SetSpecular(Color c, TimeValue t) = 0;
+    virtual void SetShininess(float v, TimeValue t) = 0;
 
     // Fills sc.out for the shading point. Called on render threads concurrently.
-    virtual void Shade(ShadeContext& /*sc*/) {}
+    virtual void Shade(ShadeContext& sc) = 0;
     virtual BOOL SupportsShaders() { return FALSE; }
     virtual BOOL SupportsRenderElements() { return FALSE; }
 
@@ -57,9 +55,9 @@ public:
     virtual int NumSubMtls() { return 0; }
     virtual Mtl* GetSubMtl(int /*i*/) { return nullptr; }
     virtual void SetSubMtl(int /*i*/, Mtl* /*m*/) {}
-    virtual std::wstring GetSubMtlSlotName(int /*i*/) { return std::wstring(); }
+    virtual MSTR GetSubMtlSlotName(int /*i*/) { return MSTR(); }
     // The track-view name of sub-material i: its slot name, else "Material #n" (1-based).
-    virtual std::wstring GetSubMtlTVName(int i);
+    MSTR GetSubMtlTVName(int i);
     // Which sub-material the viewport shows; -1 for the material itself.
     virtual int VPDisplaySubMtl() { return -1; }
     // Whether this material picks a sub-material by material id.

@@ -19,8 +19,8 @@ MtlBase& MtlBase::operator=(const MtlBase& m) {
 MSTR MtlBase::GetFullName() {
     MSTR cls;
     GetClassName(cls);
-    if (cls.isNull()) return name.c_str();
-    return (name + L" ( " + cls.data() + L" )").c_str();
+    if (cls.isNull()) return name;
+    return name + L" ( " + cls + L" )";
 }
 
 void MtlBase::SetMtlFlag(ULONG mask, BOOL val) {
@@ -58,7 +58,7 @@ constexpr ULONG StoredMtlFlags = MTL_TEX_DISPLAY_ENABLED | MTL_HW_MAT_ENABLED;
 
 // Plain values, no chunks of its own: the chunks in a material's data are the class's.
 IOResult MtlBase::Save(ISave* isave) {
-    return WriteStoredText(isave, name) == IO_OK &&
+    return WriteStoredText(isave, name.data()) == IO_OK &&
                    WriteValue(isave, static_cast<std::uint32_t>(mtlFlags & StoredMtlFlags)) ==
                        IO_OK &&
                    WriteValue(isave, static_cast<std::uint32_t>(gbufID)) == IO_OK
@@ -76,7 +76,7 @@ IOResult MtlBase::Load(ILoad* iload) {
     if (!ReadStoredText(iload, loadedName) || ReadValue(iload, flags) != IO_OK ||
         ReadValue(iload, gbuf) != IO_OK)
         return IO_ERROR;
-    name = std::move(loadedName);
+    name = loadedName.c_str();
     mtlFlags = (mtlFlags & ~StoredMtlFlags) | (flags & StoredMtlFlags);
     gbufID = gbuf;
     return IO_OK;

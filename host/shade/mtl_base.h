@@ -2,10 +2,9 @@
 // The part every material and texture map shares: name, material flags, the G-buffer
 // id (material effects channel), requirements and the shading-time hooks.
 
-#include <string>
-
 #include "host/base/bit_array.h"
 #include "host/base/max_types.h"
+#include "host/base/str_class.h"
 #include "host/base/win_types.h"
 #include "host/plugin/superclass_ids.h"
 #include "host/ref/reference_target.h"
@@ -57,8 +56,8 @@ public:
     // class's own data are the class's business.
     MtlBase& operator=(const MtlBase& m);
 
-    const std::wstring& GetName() const { return name; }
-    void SetName(const std::wstring& s) { name = s; }
+    MSTR& GetName() { return name; }
+    void SetName(MSTR s) { name = s; }
     // "name ( class name )", or the name alone for a class without a name.
     virtual MSTR GetFullName();
 
@@ -68,7 +67,7 @@ public:
     ULONG GetMtlFlags() const { return mtlFlags; }
 
     // Material effects channel, 0..15.
-    ULONG GetGBufID() const { return gbufID; }
+    ULONG GetGBufID() { return gbufID; }
     void SetGBufID(ULONG id) { gbufID = id; }
 
     // What the object must supply for shading (MTLREQ_ bits); the host's default asks
@@ -81,11 +80,12 @@ public:
     virtual void LocalMappingsRequired(int /*subMtlNum*/, BitArray& /*mapreq*/,
                                        BitArray& /*bumpreq*/) {}
 
-    virtual void Update(TimeValue /*t*/, Interval& /*valid*/) {}
-    virtual void Reset() {}
-    virtual Interval Validity(TimeValue /*t*/) { return FOREVER; }
-    // The material editor's rollouts; none by default.
-    virtual ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) { return nullptr; }
+    // Every material and map answers these itself: the host has no default for them.
+    virtual void Update(TimeValue t, Interval& valid) = 0;
+    virtual void Reset() = 0;
+    virtual Interval Validity(TimeValue t) = 0;
+    // The material editor's rollouts (nullptr for none).
+    virtual ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) = 0;
     // Points a dialog made for another object at this one; FALSE when it cannot.
     virtual BOOL SetDlgThing(ParamDlg* /*dlg*/) { return FALSE; }
 
@@ -109,7 +109,7 @@ public:
     IOResult LoadHostPartAndValues(ILoad* iload, void* values, ULONG bytes);
 
 private:
-    std::wstring name;
+    MSTR name;
     ULONG mtlFlags = 0;
     ULONG gbufID = 0;
 };

@@ -9,12 +9,12 @@ int MtlList::AddMtl(Mtl* m, BOOL checkUnique) {
     return 1;
 }
 
-int MtlList::FindMtl(Mtl* m) const {
+int MtlList::FindMtl(Mtl* m) {
     const auto it = firstAt.find(m);
     return it != firstAt.end() ? it->second : -1;
 }
 
-int MtlList::FindMtlByName(const std::wstring& name) const {
+int MtlList::FindMtlByName(MSTR& name) {
     // Names change under the list, so they are not indexed.
     for (int i = 0; i < Count(); ++i) {
         Mtl* m = (*this)[i];
@@ -23,7 +23,7 @@ int MtlList::FindMtlByName(const std::wstring& name) const {
     return -1;
 }
 
-int MtlList::Append(int n, Mtl* const* el) {
+int MtlList::Append(int n, Mtl** el, int /*allocExtra*/) {
     const int at = Tab::Append(n, el);
     for (int i = 0; i < n; ++i)
         firstAt.emplace(el[i], at + i);  // a repeat keeps its first index
@@ -43,10 +43,9 @@ int MtlList::Delete(int start, int n) {
     return Count();
 }
 
-int MtlList::SetCount(int n) {
+void MtlList::SetCount(int n, BOOL /*resize*/) {
     Tab::SetCount(n);
     Reindex();
-    return Count();
 }
 
 void MtlList::ZeroCount() {

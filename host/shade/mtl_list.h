@@ -1,9 +1,9 @@
 #pragma once
 // A list of materials, each at most once when added with the duplicate check.
 
-#include <string>
 #include <unordered_map>
 
+#include "host/base/str_class.h"
 #include "host/base/tab.h"
 #include "host/base/win_types.h"
 
@@ -18,9 +18,9 @@ public:
     // is never added. Answers 1 when m was added, else 0.
     int AddMtl(Mtl* m, BOOL checkUnique = TRUE);
     // Index of the first entry that is m, or -1.
-    int FindMtl(Mtl* m) const;
+    int FindMtl(Mtl* m);
     // Index of the first material with that name, or -1.
-    int FindMtlByName(const std::wstring& name) const;
+    int FindMtlByName(MSTR& name);
     void RemoveEntry(int n) { Delete(n, 1); }
     void Empty() { ZeroCount(); }
 
@@ -28,10 +28,11 @@ public:
     Mtl* const* Addr(int i) const { return &Tab::operator[](i); }
     auto begin() const { return Tab::begin(); }
     auto end() const { return Tab::end(); }
-    int Append(int n, Mtl* const* el);
+    // allocExtra (room to grow by) is the table's business here.
+    int Append(int n, Mtl** el, int allocExtra = 0);
     int Insert(int at, int n, Mtl* const* el);
     int Delete(int start, int n);
-    int SetCount(int n);
+    void SetCount(int n, BOOL resize = TRUE);
     void ZeroCount();
 
 private:

@@ -28,8 +28,8 @@ void MultiMtl::SetSubMtl(int i, Mtl* m) {
     if (i >= 0 && i < NumSubMtls()) ReplaceReference(i, m);
 }
 
-std::wstring MultiMtl::GetSubMtlSlotName(int i) {
-    return i >= 0 && i < NumSubMtls() ? names[static_cast<std::size_t>(i)] : std::wstring();
+MSTR MultiMtl::GetSubMtlSlotName(int i) {
+    return i >= 0 && i < NumSubMtls() ? names[static_cast<std::size_t>(i)].c_str() : L"";
 }
 
 void MultiMtl::SetSubMtlName(int i, const std::wstring& s) {
@@ -65,17 +65,17 @@ Mtl* MultiMtl::SubForId(int mtlNum) {
 
 Color MultiMtl::GetAmbient(int mtlNum, BOOL backFace) {
     Mtl* m = SubForId(mtlNum);
-    return m != nullptr ? m->GetAmbient(mtlNum, backFace) : Mtl::GetAmbient(mtlNum, backFace);
+    return m != nullptr ? m->GetAmbient(mtlNum, backFace) : Color();
 }
 
 Color MultiMtl::GetDiffuse(int mtlNum, BOOL backFace) {
     Mtl* m = SubForId(mtlNum);
-    return m != nullptr ? m->GetDiffuse(mtlNum, backFace) : Mtl::GetDiffuse(mtlNum, backFace);
+    return m != nullptr ? m->GetDiffuse(mtlNum, backFace) : Color();
 }
 
 Color MultiMtl::GetSpecular(int mtlNum, BOOL backFace) {
     Mtl* m = SubForId(mtlNum);
-    return m != nullptr ? m->GetSpecular(mtlNum, backFace) : Mtl::GetSpecular(mtlNum, backFace);
+    return m != nullptr ? m->GetSpecular(mtlNum, backFace) : Color();
 }
 
 float MultiMtl::GetXParency(int mtlNum, BOOL backFace) {

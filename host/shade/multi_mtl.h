@@ -22,7 +22,7 @@ public:
     Mtl* GetSubMtl(int i) override;
     // Out-of-range slots are ignored.
     void SetSubMtl(int i, Mtl* m) override;
-    std::wstring GetSubMtlSlotName(int i) override;
+    MSTR GetSubMtlSlotName(int i) override;
     // Slot names the user gave, shown in the sub-material list.
     void SetSubMtlName(int i, const std::wstring& s);
 
@@ -37,11 +37,21 @@ public:
     Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) override;
     Color GetSpecular(int mtlNum = 0, BOOL backFace = FALSE) override;
     float GetXParency(int mtlNum = 0, BOOL backFace = FALSE) override;
+    float GetShininess(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
+    float GetShinStr(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
+    // The colours are the sub-materials'; the multi-material keeps none of its own.
+    void SetAmbient(Color /*c*/, TimeValue /*t*/) override {}
+    void SetDiffuse(Color /*c*/, TimeValue /*t*/) override {}
+    void SetSpecular(Color /*c*/, TimeValue /*t*/) override {}
+    void SetShininess(float /*v*/, TimeValue /*t*/) override {}
     // The sub-material that shades the material id answers; -1 gathers every sub-material's.
     ULONG Requirements(int subMtlNum) override;
 
     void Update(TimeValue t, Interval& valid) override;
     Interval Validity(TimeValue t) override;
+    void Reset() override {}
+    // No rollouts of its own in the material editor.
+    ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) override { return nullptr; }
     // The sub-material for sc.mtlNum shades; an empty slot leaves the output as it is.
     void Shade(ShadeContext& sc) override;
 

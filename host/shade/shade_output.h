@@ -33,7 +33,7 @@ public:
     // nEle < 0 the element count stays and its values are zeroed.
     void Reset(int nEle = -1);
     // Element count clamped to 0..capacity; what every loop over the values uses.
-    int NElementVals() const { return std::clamp(nElements, 0, N_MAX_RENDER_ELEMENTS); }
+    int NElementVals() { return UsedElementVals(); }
     // Adds one element value; answers its index, or -1 when the capacity is used up.
     int NewElementVal();
     // Out-of-range indices are ignored (ElementVal answers transparent black).
@@ -51,6 +51,9 @@ public:
     void Sum(ShadeOutput* pSample);
     // this = this × (1 - f) + a × f, for colour, transparency, ior and element values.
     void MixIn(ShadeOutput& a, float f);
+
+private:
+    int UsedElementVals() const { return std::clamp(nElements, 0, N_MAX_RENDER_ELEMENTS); }
 };
 
 // Copies, Reset and the count are inline: the renderer and the material wrappers use them
@@ -62,7 +65,7 @@ inline ShadeOutput& ShadeOutput::operator=(const ShadeOutput& o) {
     t = o.t;
     ior = o.ior;
     gbufId = o.gbufId;
-    nElements = o.NElementVals();
+    nElements = o.UsedElementVals();
     std::copy(o.elementVals, o.elementVals + nElements, elementVals);
     return *this;
 }

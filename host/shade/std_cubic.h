@@ -44,6 +44,10 @@ public:
     ULONG LocalRequirements(int subMtlNum) override;
     BOOL HandleOwnViewPerturb() override { return TRUE; }
     void Update(TimeValue t, Interval& valid) override;
+    void Reset() override {}
+    Interval Validity(TimeValue /*t*/) override { return FOREVER; }
+    // No rollouts of its own in the material editor.
+    ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) override { return nullptr; }
     // Renders the six faces for rmc's node through rmc: one square view per axis
     // direction, 90 degrees wide, from the node's pivot. Answers 0 when a render
     // failed or was aborted.

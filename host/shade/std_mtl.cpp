@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/base/matrix3.h"
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 #include "host/ref/remap_dir.h"
 #include "host/render/render_element.h"
@@ -66,14 +67,14 @@ void StdMat::SetSubTexmap(int i, Texmap* m) {
     if (i >= 0 && i < 2) ReplaceReference(i, m);
 }
 
-std::wstring StdMat::GetSubTexmapSlotName(int i) {
+MSTR StdMat::GetSubTexmapSlotName(int i) {
     switch (i) {
         case DiffuseMapSlot:
             return L"Diffuse Color";
         case BumpMapSlot:
             return L"Bump";
         default:
-            return std::wstring();
+            return MSTR();
     }
 }
 
@@ -254,9 +255,9 @@ StdMat* NewDefaultStdMat() {
 void host::AssignNewName(MtlBase* m) {
     if (m == nullptr) return;
     if (m->SuperClassID() == TEXMAP_CLASS_ID)
-        m->SetName(L"Map #" + std::to_wstring(nextMapNumber.fetch_add(1)));
+        m->SetName((L"Map #" + std::to_wstring(nextMapNumber.fetch_add(1))).c_str());
     else
-        m->SetName(L"Material #" + std::to_wstring(nextMtlNumber.fetch_add(1)));
+        m->SetName((L"Material #" + std::to_wstring(nextMtlNumber.fetch_add(1))).c_str());
 }
 
 namespace host {
@@ -266,10 +267,10 @@ void ResetNewNameCounters() {
 }
 }  // namespace host
 
-void Interface::AssignNewName(Mtl* m) {
+void host::CoreInterface::AssignNewName(Mtl* m) {
     host::AssignNewName(m);
 }
 
-void Interface::AssignNewName(Texmap* m) {
+void host::CoreInterface::AssignNewName(Texmap* m) {
     host::AssignNewName(m);
 }

@@ -34,7 +34,7 @@ public:
     int NumSubTexmaps() override { return 2; }
     Texmap* GetSubTexmap(int i) override;
     void SetSubTexmap(int i, Texmap* m) override;
-    std::wstring GetSubTexmapSlotName(int i) override;
+    MSTR GetSubTexmapSlotName(int i) override;
     int SubTexmapOn(int i) override;
 
     Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE) override;
@@ -77,6 +77,8 @@ public:
     void Update(TimeValue t, Interval& valid) override;
     void Reset() override;
     Interval Validity(TimeValue /*t*/) override { return FOREVER; }
+    // No rollouts of its own in the material editor.
+    ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) override { return nullptr; }
     ULONG LocalRequirements(int subMtlNum) override;
 
     // Per channel: (ambient light + ambient-only lights) × ambient colour + Σ lights

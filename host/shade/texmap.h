@@ -38,11 +38,11 @@ class Texmap : public MtlBase {
 public:
     SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
 
-    virtual AColor EvalColor(ShadeContext& /*sc*/) { return AColor(0.0f, 0.0f, 0.0f, 0.0f); }
+    virtual AColor EvalColor(ShadeContext& sc) = 0;
     // The mean of the colour's channels by default.
     virtual float EvalMono(ShadeContext& sc) { return Intens(EvalColor(sc)); }
     // Normal perturbation for bump mapping, camera space.
-    virtual Point3 EvalNormalPerturb(ShadeContext& /*sc*/) { return Point3(0.0f, 0.0f, 0.0f); }
+    virtual Point3 EvalNormalPerturb(ShadeContext& sc) = 0;
     // TRUE when the map takes care of the view direction itself (reflection maps).
     virtual BOOL HandleOwnViewPerturb() { return FALSE; }
     // Whether the map's own output settings say something at this point.

@@ -1,8 +1,10 @@
 #include "host/shade/uv_gen.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <type_traits>
 
@@ -62,9 +64,130 @@ Point2 AxisPlane(const Point3& p, int axis) {
 }
 }  // namespace
 
-StdUVGen::StdUVGen() = default;
+// The host's standard generator. Every setting is one value for all times.
+class HostStdUVGen final : public StdUVGen {
+public:
+    Class_ID ClassID() override { return STDUV_CLASS_ID; }
+    void GetClassName(MSTR& s) override { s = L"StandardUVGen"; }
 
-ULONG StdUVGen::Requirements(int /*subMtlNum*/) {
+    ULONG Requirements(int subMtlNum) override;
+    void MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override;
+    void Update(TimeValue t, Interval& valid) override;
+    void Reset() override;
+    Interval Validity(TimeValue /*t*/) override { return FOREVER; }
+    // The generator's dialog. One is kept for the whole module while the editor holds
+    // it: a second call points the same dialog at this generator (SetThing) and reloads
+    // it. The editor deletes it with DeleteThis.
+    ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
+    AColor EvalUVMap(ShadeContext& sc, MapSampler* samp, BOOL filter = TRUE) override;
+    float EvalUVMapMono(ShadeContext& sc, MapSampler* samp, BOOL filter = TRUE) override;
+    Point2 EvalDeriv(ShadeContext& sc, MapSampler* samp, BOOL filter = TRUE) override;
+    void GetUV(ShadeContext& sc, Point2& uv, Point2& duv) override;
+    void GetBumpDP(ShadeContext& sc, Point3& dPdu, Point3& dPdv) override;
+
+    void GetUVTransform(Matrix3& uvtrans) override;
+    int GetTextureTiling() override { return cfg.textureTiling; }
+    void SetTextureTiling(int t) override { cfg.textureTiling = t; }
+    int GetUVWSource() override { return cfg.uvwSource; }
+    void SetUVWSource(int s) override { cfg.uvwSource = s; }
+    int GetMapChannel() override { return cfg.mapChannel; }
+    void SetMapChannel(int c) override { cfg.mapChannel = c < 1 ? 1 : (c > 99 ? 99 : c); }
+    int GetSlotType() override { return cfg.slotType; }
+    // Sets the slot type and the mapping that fits it: explicit coordinates for a
+    // texture slot, spherical environment for an environment slot.
+    void InitSlotType(int sType) override;
+    int GetAxis() override { return cfg.axis; }
+    void SetAxis(int a) override { cfg.axis = a < 0 ? 0 : (a > 2 ? 2 : a); }
+    int SymFlags() override { return cfg.symFlags; }
+    void SetSymFlags(int f) override { cfg.symFlags = f; }
+    void SetClipFlag(BOOL b) override { cfg.clipFlag = b; }
+    BOOL GetClipFlag() override { return cfg.clipFlag; }
+    void SetRollupOpen(BOOL open) override { rollupOpen = open; }
+    BOOL GetRollupOpen() override { return rollupOpen; }
+
+    void SetCoordMapping(int m) override { cfg.coordMapping = m; }
+    void SetUOffs(float f, TimeValue /*t*/) override { cfg.uOffs = f; }
+    void SetVOffs(float f, TimeValue /*t*/) override { cfg.vOffs = f; }
+    void SetUScl(float f, TimeValue /*t*/) override { cfg.uScl = f; }
+    void SetVScl(float f, TimeValue /*t*/) override { cfg.vScl = f; }
+    void SetAng(float f, TimeValue /*t*/) override { cfg.wAng = f; }
+    void SetUAng(float f, TimeValue /*t*/) override { cfg.uAng = f; }
+    void SetVAng(float f, TimeValue /*t*/) override { cfg.vAng = f; }
+    void SetWAng(float f, TimeValue /*t*/) override { cfg.wAng = f; }
+    void SetBlur(float f, TimeValue /*t*/) override { cfg.blur = f; }
+    void SetBlurOffs(float f, TimeValue /*t*/) override { cfg.blurOffs = f; }
+    void SetNoiseAmt(float f, TimeValue /*t*/) override { cfg.noiseAmt = f; }
+    void SetNoiseSize(float f, TimeValue /*t*/) override { cfg.noiseSize = f; }
+    void SetNoiseLev(int i, TimeValue /*t*/) override { cfg.noiseLev = i; }
+    void SetNoisePhs(float f, TimeValue /*t*/) override { cfg.noisePhs = f; }
+    void SetFlag(ULONG f, ULONG val) override;
+    void SetHideMapBackFlag(BOOL b) override { SetFlag(UV_HIDE_MAP_BACK, b ? 1 : 0); }
+    void SetUseRealWorldScale(BOOL useRWS) override { SetFlag(UV_REAL_WORLD, useRWS ? 1 : 0); }
+
+    int GetCoordMapping(int /*t*/) override { return cfg.coordMapping; }
+    float GetUOffs(TimeValue /*t*/) override { return cfg.uOffs; }
+    float GetVOffs(TimeValue /*t*/) override { return cfg.vOffs; }
+    float GetUScl(TimeValue /*t*/) override { return cfg.uScl; }
+    float GetVScl(TimeValue /*t*/) override { return cfg.vScl; }
+    float GetAng(TimeValue /*t*/) override { return cfg.wAng; }
+    float GetUAng(TimeValue /*t*/) override { return cfg.uAng; }
+    float GetVAng(TimeValue /*t*/) override { return cfg.vAng; }
+    float GetWAng(TimeValue /*t*/) override { return cfg.wAng; }
+    float GetBlur(TimeValue /*t*/) override { return cfg.blur; }
+    float GetBlurOffs(TimeValue /*t*/) override { return cfg.blurOffs; }
+    float GetNoiseAmt(TimeValue /*t*/) override { return cfg.noiseAmt; }
+    float GetNoiseSize(TimeValue /*t*/) override { return cfg.noiseSize; }
+    int GetNoiseLev(TimeValue /*t*/) override { return cfg.noiseLev; }
+    float GetNoisePhs(TimeValue /*t*/) override { return cfg.noisePhs; }
+    int GetFlag(ULONG f) override { return (cfg.flags & f) != 0 ? 1 : 0; }
+    BOOL GetHideMapBackFlag() override { return GetFlag(UV_HIDE_MAP_BACK); }
+    BOOL GetUseRealWorldScale() override { return GetFlag(UV_REAL_WORLD); }
+
+private:
+    // u, v before tiling; answers false when the point has none (clipped, hidden back).
+    bool RawUV(ShadeContext& sc, Point2& uv, Point2& duv);
+    // Tiling and mirroring of u, v; false when clipped.
+    bool TileUV(float& u, float& v, int& tileU, int& tileV) const;
+
+    // Every setting of the generator, so Reset and Clone handle them as one value. The
+    // noise settings and the u and v angles are kept for the settings files; the 2D
+    // mapping turns by the w angle only and adds no noise.
+    struct Settings {
+        int coordMapping = UVMAP_EXPLICIT;
+        float uOffs = 0.0f, vOffs = 0.0f;
+        float uScl = 1.0f, vScl = 1.0f;
+        float uAng = 0.0f, vAng = 0.0f, wAng = 0.0f;  // radians
+        float blur = 1.0f, blurOffs = 0.0f;
+        float noiseAmt = 1.0f, noiseSize = 1.0f, noisePhs = 0.0f;
+        int noiseLev = 1;
+        int textureTiling = U_WRAP | V_WRAP;
+        int mapChannel = 1;
+        int symFlags = 0;
+        int uvwSource = UVWSRC_EXPLICIT;
+        int slotType = MAPSLOT_TEXTURE;
+        int axis = AXIS_UV;
+        BOOL clipFlag = TRUE;
+        ULONG flags = 0;
+    };
+    Settings cfg;
+    BOOL rollupOpen = TRUE;  // the editor's state, not stored
+
+    // The UV transform as the last Update made it, and the settings it was made from: render
+    // threads only read it, and take it while the settings still match bit for bit.
+    struct TransformCache {
+        std::array<std::uint32_t, 5> from{};  // wAng, uScl, vScl, uOffs, vOffs
+        Matrix3 transform;
+        bool valid = false;
+    };
+    std::array<std::uint32_t, 5> TransformInputs() const;
+    TransformCache transformCache;
+};
+
+ULONG HostStdUVGen::Requirements(int /*subMtlNum*/) {
     switch (cfg.coordMapping) {
         case UVMAP_EXPLICIT:
             switch (cfg.uvwSource) {
@@ -86,7 +209,7 @@ ULONG StdUVGen::Requirements(int /*subMtlNum*/) {
     }
 }
 
-void StdUVGen::MappingsRequired(int /*subMtlNum*/, BitArray& mapreq, BitArray& /*bumpreq*/) {
+void HostStdUVGen::MappingsRequired(int /*subMtlNum*/, BitArray& mapreq, BitArray& /*bumpreq*/) {
     if (cfg.coordMapping != UVMAP_EXPLICIT) return;
     if (cfg.uvwSource == UVWSRC_EXPLICIT) mapreq.Set(cfg.mapChannel);
     if (cfg.uvwSource == UVWSRC_EXPLICIT2) mapreq.Set(0);
@@ -94,25 +217,25 @@ void StdUVGen::MappingsRequired(int /*subMtlNum*/, BitArray& mapreq, BitArray& /
 
 // The transform is made here, on the host's thread, once per frame: every sample of a map
 // asks for it.
-void StdUVGen::Update(TimeValue /*t*/, Interval& /*valid*/) {
+void HostStdUVGen::Update(TimeValue /*t*/, Interval& /*valid*/) {
     transformCache.from = TransformInputs();
     GetUVTransform(transformCache.transform);
     transformCache.valid = true;
 }
 
-std::array<std::uint32_t, 5> StdUVGen::TransformInputs() const {
+std::array<std::uint32_t, 5> HostStdUVGen::TransformInputs() const {
     return {std::bit_cast<std::uint32_t>(cfg.wAng), std::bit_cast<std::uint32_t>(cfg.uScl),
             std::bit_cast<std::uint32_t>(cfg.vScl), std::bit_cast<std::uint32_t>(cfg.uOffs),
             std::bit_cast<std::uint32_t>(cfg.vOffs)};
 }
 
-void StdUVGen::Reset() {
+void HostStdUVGen::Reset() {
     cfg = Settings{};
 }
 
 // The dialog shows no controls yet: the stand-in has no rollout template for it, and
 // the plug-in only keeps, repoints and deletes it.
-ParamDlg* StdUVGen::CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) {
+ParamDlg* HostStdUVGen::CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) {
     if (UVGenDlg::current == nullptr) {
         UVGenDlg::current = new UVGenDlg(this);  // deleted by the editor through DeleteThis
     } else {
@@ -122,21 +245,21 @@ ParamDlg* StdUVGen::CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) {
     return UVGenDlg::current;
 }
 
-ReferenceTarget* StdUVGen::Clone(RemapDir& remap) {
-    auto* g = new StdUVGen();
+ReferenceTarget* HostStdUVGen::Clone(RemapDir& remap) {
+    auto* g = new HostStdUVGen();
     static_cast<MtlBase&>(*g) = *this;
     g->cfg = cfg;
     BaseClone(this, g, remap);
     return g;
 }
 
-IOResult StdUVGen::Save(ISave* isave) {
+IOResult HostStdUVGen::Save(ISave* isave) {
     // The settings are plain numbers, stored as one block.
     static_assert(std::is_trivially_copyable_v<Settings>);
     return SaveHostPartAndValues(isave, &cfg, sizeof cfg);
 }
 
-IOResult StdUVGen::Load(ILoad* iload) {
+IOResult HostStdUVGen::Load(ILoad* iload) {
     Settings loaded;
     if (LoadHostPartAndValues(iload, &loaded, sizeof loaded) != IO_OK) return IO_ERROR;
     cfg = loaded;
@@ -144,34 +267,26 @@ IOResult StdUVGen::Load(ILoad* iload) {
     return IO_OK;
 }
 
-void StdUVGen::InitSlotType(int sType) {
+void HostStdUVGen::InitSlotType(int sType) {
     cfg.slotType = sType;
     cfg.coordMapping = sType == MAPSLOT_ENVIRON ? UVMAP_SPHERE_ENV : UVMAP_EXPLICIT;
 }
 
-int StdUVGen::GetTextureTiling() {
-    return cfg.textureTiling;
-}
-
-void StdUVGen::SetTextureTiling(int t) {
-    cfg.textureTiling = t;
-}
-
-void StdUVGen::SetFlag(ULONG f, ULONG val) {
+void HostStdUVGen::SetFlag(ULONG f, ULONG val) {
     if (val != 0)
         cfg.flags |= f;
     else
         cfg.flags &= ~f;
 }
 
-void StdUVGen::GetUVTransform(Matrix3& uvtrans) {
+void HostStdUVGen::GetUVTransform(Matrix3& uvtrans) {
     // About the tile centre: rotate, scale, then shift by the offsets.
     uvtrans = TransMatrix(Point3(-0.5f, -0.5f, 0.0f)) * RotateZMatrix(-cfg.wAng) *
               ScaleMatrix(Point3(cfg.uScl, cfg.vScl, 1.0f)) *
               TransMatrix(Point3(0.5f - cfg.uOffs, 0.5f - cfg.vOffs, 0.0f));
 }
 
-bool StdUVGen::RawUV(ShadeContext& sc, Point2& uv, Point2& duv) {
+bool HostStdUVGen::RawUV(ShadeContext& sc, Point2& uv, Point2& duv) {
     if ((cfg.flags & UV_HIDE_MAP_BACK) != 0 && sc.backFace) return false;
     switch (cfg.coordMapping) {
         case UVMAP_EXPLICIT: {
@@ -230,7 +345,7 @@ bool StdUVGen::RawUV(ShadeContext& sc, Point2& uv, Point2& duv) {
     }
 }
 
-bool StdUVGen::TileUV(float& u, float& v, int& tileU, int& tileV) const {
+bool HostStdUVGen::TileUV(float& u, float& v, int& tileU, int& tileV) const {
     tileU = tileV = 0;
     const int t = cfg.textureTiling;
     if ((t & U_MIRROR) != 0)
@@ -248,7 +363,7 @@ bool StdUVGen::TileUV(float& u, float& v, int& tileU, int& tileV) const {
     return true;
 }
 
-void StdUVGen::GetUV(ShadeContext& sc, Point2& uv, Point2& duv) {
+void HostStdUVGen::GetUV(ShadeContext& sc, Point2& uv, Point2& duv) {
     Point2 raw;
     Point2 draw;
     if (!RawUV(sc, raw, draw)) {
@@ -267,7 +382,7 @@ void StdUVGen::GetUV(ShadeContext& sc, Point2& uv, Point2& duv) {
                  std::fabs(draw.y * cfg.vScl) * cfg.blur + cfg.blurOffs);
 }
 
-AColor StdUVGen::EvalUVMap(ShadeContext& sc, MapSampler* samp, BOOL filter) {
+AColor HostStdUVGen::EvalUVMap(ShadeContext& sc, MapSampler* samp, BOOL filter) {
     const AColor none(0.0f, 0.0f, 0.0f, 0.0f);
     if (samp == nullptr) return none;
     Point2 uv;
@@ -281,7 +396,7 @@ AColor StdUVGen::EvalUVMap(ShadeContext& sc, MapSampler* samp, BOOL filter) {
     return filter ? samp->SampleFilter(sc, uv.x, uv.y, duv.x, duv.y) : samp->Sample(sc, uv.x, uv.y);
 }
 
-float StdUVGen::EvalUVMapMono(ShadeContext& sc, MapSampler* samp, BOOL filter) {
+float HostStdUVGen::EvalUVMapMono(ShadeContext& sc, MapSampler* samp, BOOL filter) {
     if (samp == nullptr) return 0.0f;
     Point2 uv;
     Point2 duv;
@@ -295,7 +410,7 @@ float StdUVGen::EvalUVMapMono(ShadeContext& sc, MapSampler* samp, BOOL filter) {
                   : samp->SampleMono(sc, uv.x, uv.y);
 }
 
-Point2 StdUVGen::EvalDeriv(ShadeContext& sc, MapSampler* samp, BOOL filter) {
+Point2 HostStdUVGen::EvalDeriv(ShadeContext& sc, MapSampler* samp, BOOL filter) {
     if (samp == nullptr) return Point2(0.0f, 0.0f);
     Point2 uv;
     Point2 duv;
@@ -315,7 +430,7 @@ Point2 StdUVGen::EvalDeriv(ShadeContext& sc, MapSampler* samp, BOOL filter) {
     return Point2(du, dv);
 }
 
-void StdUVGen::GetBumpDP(ShadeContext& sc, Point3& dPdu, Point3& dPdv) {
+void HostStdUVGen::GetBumpDP(ShadeContext& sc, Point3& dPdu, Point3& dPdv) {
     if (cfg.coordMapping == UVMAP_EXPLICIT) {
         Point3 basis[2];
         if (sc.BumpBasisVectors(basis, cfg.axis, cfg.mapChannel) != 0) {
@@ -345,5 +460,5 @@ void StdUVGen::GetBumpDP(ShadeContext& sc, Point3& dPdu, Point3& dPdv) {
 }
 
 StdUVGen* GetNewDefaultUVGen() {
-    return new StdUVGen();
+    return new HostStdUVGen();
 }

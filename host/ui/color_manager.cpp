@@ -37,14 +37,21 @@ COLORREF DefaultColor(int id) {
 
 }  // namespace
 
-COLORREF IColorManager::GetColor(int id) const {
-    std::lock_guard lock(colorMutex);
-    auto it = customColors.find(id);
-    return it != customColors.end() ? it->second : DefaultColor(id);
-}
+namespace host {
+
+class ColorManager final : public IColorManager {
+public:
+    COLORREF GetColor(ColorId id) override {
+        std::lock_guard lock(colorMutex);
+        auto it = customColors.find(static_cast<int>(id));
+        return it != customColors.end() ? it->second : DefaultColor(static_cast<int>(id));
+    }
+};
+
+}  // namespace host
 
 IColorManager* GetColorManager() {
-    static IColorManager manager;
+    static host::ColorManager manager;
     return &manager;
 }
 

@@ -16,12 +16,17 @@
 #include "host/base/geom.h"
 #include "host/base/win_types.h"
 
+using ColorId = DWORD;
+
 class IColorManager {
 public:
-    COLORREF GetColor(int id) const;
+    IColorManager(const IColorManager&) = delete;
+    IColorManager& operator=(const IColorManager&) = delete;
+    virtual ~IColorManager() = default;
 
-private:
-    friend IColorManager* GetColorManager();
+    virtual COLORREF GetColor(ColorId id) = 0;
+
+protected:
     IColorManager() = default;
 };
 

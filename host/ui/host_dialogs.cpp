@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 #include "host/win/dialog.h"
 
@@ -77,10 +78,11 @@ MtlBase* RunMaterialBrowser(HWND /*parent*/, DWORD flags, BOOL& newMat, BOOL& ca
 
 }  // namespace host
 
-BOOL Interface::DoHitByNameDialog(HitByNameDlgCallback* callback) {
+BOOL host::CoreInterface::DoHitByNameDialog(HitByNameDlgCallback* callback) {
     return host::RunSelectByName(callback);
 }
 
-MtlBase* Interface::DoMaterialBrowseDlg(HWND parent, DWORD flags, BOOL& newMat, BOOL& cancel) {
+MtlBase* host::CoreInterface::DoMaterialBrowseDlg(HWND parent, DWORD flags, BOOL& newMat,
+                                                  BOOL& cancel) {
     return host::RunMaterialBrowser(parent, flags, newMat, cancel);
 }

@@ -1,5 +1,6 @@
 #include "host/ui/pick_mode.h"
 
+#include "host/core/core_interface.h"
 #include "host/core/interface.h"
 
 namespace {
@@ -16,7 +17,7 @@ PickState& ThePickState() {
 
 }  // namespace
 
-void Interface::SetPickMode(PickModeCallback* mode) {
+void host::CoreInterface::SetPickMode(PickModeCallback* mode) {
     PickState& s = ThePickState();
     if (s.mode == mode) return;
     ClearPickMode();
@@ -24,20 +25,20 @@ void Interface::SetPickMode(PickModeCallback* mode) {
     if (mode) mode->EnterMode(host::ObjParam());
 }
 
-void Interface::ClearPickMode() {
+void host::CoreInterface::ClearPickMode() {
     PickState& s = ThePickState();
     PickModeCallback* mode = s.mode;
     s.mode = nullptr;
     if (mode) mode->ExitMode(host::ObjParam());
 }
 
-PickModeCallback* Interface::GetCurPickMode() {
+PickModeCallback* host::CoreInterface::GetCurPickMode() {
     return ThePickState().mode;
 }
 
-INode* Interface::PickNode(HWND /*hWnd*/, IPoint2 /*pt*/, PickNodeCallback* filter) {
+INode* host::CoreInterface::PickNode(HWND /*hWnd*/, IPoint2 /*pt*/, PickNodeCallback* filt) {
     INode* node = ThePickState().underCursor;
-    if (node && filter && !filter->Filter(node)) return nullptr;
+    if (node && filt && !filt->Filter(node)) return nullptr;
     return node;
 }
 

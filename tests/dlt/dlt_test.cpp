@@ -233,7 +233,7 @@ TEST_P(DltTest, EveryParameterLabelHasAText) {
     for (int i = 0; i < library->NumberClasses(); ++i) {
         auto* cd = static_cast<ClassDesc2*>(library->ClassDescAt(i));
         for (int b = 0; b < cd->NumParamBlockDescs(); ++b) {
-            const ParamBlockDesc2* block = cd->GetParamBlockDesc(b);
+            ParamBlockDesc2* block = cd->GetParamBlockDesc(b);
             for (int p = 0; p < block->Count(); ++p) {
                 const ParamDef* def = block->GetParamDefByIndex(p);
                 if (!def || def->local_name == 0) continue;

@@ -80,10 +80,10 @@ std::string HostMenuAndActionIds() {
     BuildMenu();
     std::string out;
     IMenuManager* menus = GetCOREInterface()->GetMenuManager();
-    const IMenuBarContext* context = menus->GetContext(LintraMenuContextId);
+    auto* context = static_cast<IMenuBarContext*>(menus->GetContext(LintraMenuContextId));
     IMenu* menu = menus->FindMenu(LintraMenuTitle);
     out += "host menu file: menu bar context " + std::to_string(LintraMenuContextId) +
-           (context != nullptr ? " " + Quoted(context->GetName()) : " (not registered)") +
+           (context != nullptr ? " " + Quoted(context->GetName().data()) : " (not registered)") +
            ", menu " + Quoted(LintraMenuTitle) +
            (menu != nullptr && context != nullptr && context->GetMenu() == menu
                 ? ""
@@ -93,8 +93,8 @@ std::string HostMenuAndActionIds() {
     if (table == nullptr) return out + "host shortcut files: (no action table)\n";
     IActionManager* actions = GetCOREInterface()->GetActionManager();
     out += "host shortcut files: action context " + Hex(table->GetContextId()) +
-           (actions->IsContextRegistered(table->GetContextId()) ? "" : " (not registered)") +
-           ", action table " + Hex(table->GetId()) + " " + Quoted(table->GetName()) +
+           (host::Actions().IsContextRegistered(table->GetContextId()) ? "" : " (not registered)") +
+           ", action table " + Hex(table->GetId()) + " " + Quoted(table->GetName().data()) +
            (actions->FindTable(table->GetId()) == table ? "" : " (not registered)") + "\n";
     out += "  command ids";
     for (int i = 0; i < table->Count(); ++i)

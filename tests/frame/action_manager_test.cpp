@@ -6,6 +6,7 @@
 
 #include "frame/lnt4_class_desc.h"
 #include "frame/module_seams.h"
+#include "host/core/action_manager.h"
 #include "host/plugin/builtin_class_ids.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
@@ -30,18 +31,18 @@ TEST_F(ActionManagerTest, TableIsRegisteredWithTheHostAndRunsThroughTheCallback)
     EXPECT_EQ(table, callback->GetTable());
     EXPECT_EQ(table->GetCallback(), callback);
     EXPECT_EQ(table->GetContextId(), LintraActionContextId);
-    EXPECT_TRUE(actions->IsContextRegistered(LintraActionContextId));
-    EXPECT_EQ(table->GetName(), L"Lintra 4");
+    EXPECT_TRUE(host::Actions().IsContextRegistered(LintraActionContextId));
+    EXPECT_EQ(std::wstring(table->GetName().data()), L"Lintra 4");
 
     ASSERT_EQ(table->Count(), 11);
     const int ids[] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ((*table)[i]->GetId(), ids[i]);
-    std::wstring text;
+    MSTR text;
     table->GetAction(12)->GetButtonText(text);
-    EXPECT_EQ(text, L"Sample Files");
+    EXPECT_EQ(std::wstring(text.data()), L"Sample Files");
     table->GetAction(12)->GetCategoryText(text);
-    EXPECT_EQ(text, L"Lintra 4");
+    EXPECT_EQ(std::wstring(text.data()), L"Lintra 4");
     EXPECT_EQ(table->GetAction(2), nullptr);
 
     // Ids that are not commands, and the Language item, are the host's business.

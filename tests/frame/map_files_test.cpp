@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "host/shade/texmap.h"
+#include "host/testkit/plain_mtl.h"
 
 namespace mapfilestest {
 
 // A map with sub-map slots that logs its LoadMapFiles calls and answers `loads`.
-class LoggingMap : public Texmap {
+class LoggingMap : public host::PlainTexmap {
 public:
     LoggingMap(std::wstring name, std::vector<std::wstring>& log, int slotCount = 0)
         : name(std::move(name)),

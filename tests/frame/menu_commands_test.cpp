@@ -198,7 +198,7 @@ TEST_F(MenuCommandsTest, LanguageChoiceIsStoredForTheNextStartAndTheMenuKeepsIts
     EXPECT_FALSE(japanese->IsChecked());
     EXPECT_TRUE(japanese->IsEnabled());
     // The running process keeps its language until the next start.
-    EXPECT_EQ(languages->GetItem(1)->GetTitle(), L"英語");
+    EXPECT_EQ(std::wstring(languages->GetItem(1)->GetTitle().data()), L"英語");
     EXPECT_EQ(GetLanguage(), 1041);
 }
 

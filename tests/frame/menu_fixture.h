@@ -57,7 +57,8 @@ protected:
     // The menu bar's items that carry the "Lintra 4" menu.
     static std::vector<IMenu*> LintraMenusInBar() {
         std::vector<IMenu*> found;
-        IMenuBarContext* bar = GetCOREInterface()->GetMenuManager()->GetMainMenuBar();
+        auto* bar = static_cast<IMenuBarContext*>(
+            GetCOREInterface()->GetMenuManager()->GetContext(kMainMenuBar));
         if (!bar || !bar->GetMenu()) return found;
         for (int i = 0; i < bar->GetMenu()->NumItems(); ++i) {
             IMenu* sub = bar->GetMenu()->GetItem(i)->GetSubMenu();
@@ -66,11 +67,11 @@ protected:
         return found;
     }
     // Item titles, "-" for a separator.
-    static std::vector<std::wstring> ItemTitles(const IMenu* menu) {
+    static std::vector<std::wstring> ItemTitles(IMenu* menu) {
         std::vector<std::wstring> titles;
         for (int i = 0; menu && i < menu->NumItems(); ++i) {
-            const IMenuItem* item = menu->GetItem(i);
-            titles.push_back(item->IsSeparator() ? L"-" : item->GetTitle());
+            IMenuItem* item = menu->GetItem(i);
+            titles.push_back(item->IsSeparator() ? L"-" : item->GetTitle().data());
         }
         return titles;
     }

@@ -50,7 +50,7 @@ TEST_F(MenuTest, BuildsOneMenuWithItsItemsInOrderHoweverOftenItRuns) {
     EXPECT_EQ(ItemTitles(menu), EnglishMain);
     ASSERT_NE(menu->GetItem(3)->GetSubMenu(), nullptr);
     EXPECT_EQ(ItemTitles(menu->GetItem(3)->GetSubMenu()), EnglishLanguages);
-    EXPECT_EQ(menu->GetItem(3)->GetSubMenu()->GetTitle(), L"Language");
+    EXPECT_EQ(std::wstring(menu->GetItem(3)->GetSubMenu()->GetTitle().data()), L"Language");
 
     // Every item but the separators runs an action of the plug-in's table.
     for (int i = 0; i < menu->NumItems(); ++i) {
@@ -61,11 +61,11 @@ TEST_F(MenuTest, BuildsOneMenuWithItsItemsInOrderHoweverOftenItRuns) {
     }
     IMenuManager* manager = GetCOREInterface()->GetMenuManager();
     EXPECT_EQ(manager->FindMenu(LintraMenuTitle), menu);
-    IMenuBarContext* context = manager->GetContext(LintraMenuContextId);
+    auto* context = static_cast<IMenuBarContext*>(manager->GetContext(LintraMenuContextId));
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->GetName(), L"Lintra 4");
+    EXPECT_EQ(std::wstring(context->GetName().data()), L"Lintra 4");
     EXPECT_EQ(context->GetMenu(), menu);
-    EXPECT_TRUE(context->HasWindowsMenu());
+    EXPECT_TRUE(host::HasWindowsMenu(*context));
 }
 
 TEST_F(MenuTest, TextsFollowTheUserInterfaceLanguage) {

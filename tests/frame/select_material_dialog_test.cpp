@@ -370,7 +370,7 @@ TEST_F(MaterialPickerTest, TheTemplateFollowsTheHostLanguage) {
 }
 
 TEST_F(MaterialPickerTest, RowsAreCutTo255CharactersIndentationIncluded) {
-    clay->SetName(std::wstring(300, L'C'));
+    clay->SetName(std::wstring(300, L'C').c_str());
     const Tab<Mtl*> none;
     Watched<Lnt4MtlSelectDlgCB> callback(none);
     Pick(callback, {});

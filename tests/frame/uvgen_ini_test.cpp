@@ -94,7 +94,7 @@ TEST(UVGenIni, RoundTrip) {
     OwnedGen target = NewGen();
     EXPECT_TRUE(LoadUVGenFromIni(ini, L"S", target.get()));
     EXPECT_EQ(target->GetSlotType(), MAPSLOT_ENVIRON);
-    EXPECT_EQ(target->GetCoordMapping(), UVMAP_SCREEN_ENV);
+    EXPECT_EQ(target->GetCoordMapping(0), UVMAP_SCREEN_ENV);
     EXPECT_FLOAT_EQ(target->GetUOffs(0), 0.5f);
     EXPECT_FLOAT_EQ(target->GetWAng(0), 0.75f);
     EXPECT_FLOAT_EQ(target->GetNoisePhs(0), 1.5f);
@@ -117,7 +117,7 @@ TEST(UVGenIni, CoordMappingIsReadOnlyForSlotType1) {
         if (c.slotType) ini.WriteString(L"S", L"SlotType", c.slotType);
         OwnedGen gen = NewGen();
         EXPECT_TRUE(LoadUVGenFromIni(ini, L"S", gen.get()));
-        EXPECT_EQ(gen->GetCoordMapping(), c.expectedMapping);
+        EXPECT_EQ(gen->GetCoordMapping(0), c.expectedMapping);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "frame/select_edge_mark.h"
 #include "host/shade/double_sided_mtl.h"
 #include "host/shade/mtl_list.h"
+#include "host/testkit/plain_mtl.h"
 #include "tests/line/render_glue_test_scene.h"
 
 namespace {
@@ -21,7 +22,7 @@ using gluetest::MakeTriangle;
 namespace FaceFlag = Lnt4Lib::RenderFaceFlag;
 
 // Two material ids; only id 1 asks for two-sided faces.
-class SecondIdTwoSided : public Mtl {
+class SecondIdTwoSided : public host::PlainMtl {
 public:
     BOOL IsMultiMtl() override { return TRUE; }
     int NumSubMtls() override { return 2; }

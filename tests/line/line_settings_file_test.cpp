@@ -56,7 +56,8 @@ std::wstring Dump(ReferenceTarget* object) {
         if (auto* curves = dynamic_cast<ICurveCtl*>(object->GetReference(k)))
             SaveCurveToIni(ini, Lnt4Text::FormatW(L"CC%d", k).c_str(), curves->GetControlCurve(0));
     std::wstring text;
-    if (auto* map = dynamic_cast<MtlBase*>(object)) text = L"Name=" + map->GetName() + L"\n";
+    if (auto* map = dynamic_cast<MtlBase*>(object))
+        text = L"Name=" + std::wstring(map->GetName().data()) + L"\n";
     for (const IniSection& section : ini.Sections())
         for (const IniEntry& entry : section.entries)
             text += section.name + L"." + entry.key + L"=" + entry.value.value_or(L"") + L"\n";

@@ -220,7 +220,7 @@ TEST_F(LinesetRolloutTest, TheHiddenTabShowsTheHiddenHalfInTheSameChildWindows) 
     EXPECT_EQ(DampChild()->GetParamBlock(), Block(lineset_dampVisible_block));
     EXPECT_EQ(IsDlgButtonChecked(EdgeChild()->GetHWnd(), 1053), BST_CHECKED);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)),
-              lineset->GetSpecificBrush(Half::Visible, 0)->GetName());
+              std::wstring(lineset->GetSpecificBrush(Half::Visible, 0)->GetName().data()));
 
     EXPECT_EQ(BrushChild()->GetHWnd(), brushWindow);
     EXPECT_EQ(EdgeChild()->GetHWnd(), edgeWindow);
@@ -305,7 +305,7 @@ TEST_F(LinesetRolloutTest, AKindsOptionsAreEnabledOnlyWhileTheKindIsDrawn) {
     // The switch only decides which brush draws: the slot still shows the specific brush.
     EXPECT_EQ(edges->GetInt(lineset_specificOutlineEnable), 0);
     EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)),
-              lineset->GetSpecificBrush(Half::Visible, 0)->GetName());
+              std::wstring(lineset->GetSpecificBrush(Half::Visible, 0)->GetName().data()));
 }
 
 TEST_F(LinesetRolloutTest, EdgeCheckBoxesWriteTheShownHalfsBlockOnly) {
@@ -398,10 +398,10 @@ TEST_F(LinesetRolloutTest, PastedSubObjectsGoToTheShownHalfInOneUndoStep) {
     EXPECT_EQ(lineset->GetSpecificBrush(Half::Hidden, 0), visibleOutline);
     EXPECT_EQ(lineset->GetSpecificBrush(Half::Visible, 0), visibleOutline);
     EXPECT_EQ(host::UndoStepLabels(), (std::vector<std::wstring>{L"Param Change"}));
-    EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), visibleOutline->GetName());
+    EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), visibleOutline->GetName().data());
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(lineset->GetSpecificBrush(Half::Hidden, 0), hiddenOutline);
-    EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), hiddenOutline->GetName());
+    EXPECT_EQ(ButtonText(EdgeItem(OutlineSlotId)), hiddenOutline->GetName().data());
 
     // Pasted into the brush form's slot, a brush becomes the shown half's main brush.
     host::ScriptPopupMenu(PasteInstanceItem);
@@ -512,7 +512,7 @@ TEST(LinesetRolloutDialogs, BothLanguagesHoldEveryBoundControlInTheSamePlaces) {
         for (const host::DialogControl& control : english->controls)
             ids.insert(control.id);
         std::vector<int> wanted = c.ownControls;
-        const ParamBlockDesc2* desc = descs[static_cast<std::size_t>(c.block)];
+        ParamBlockDesc2* desc = descs[static_cast<std::size_t>(c.block)];
         for (int i = 0; i < desc->Count(); ++i)
             for (int id : desc->GetParamDefByIndex(i)->ctrl_IDs)
                 wanted.push_back(id);

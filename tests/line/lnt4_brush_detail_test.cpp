@@ -24,6 +24,7 @@
 #include "host/shade/checker_map.h"
 #include "host/shade/curve_ctl.h"
 #include "host/shade/default_shade_context.h"
+#include "host/testkit/plain_mtl.h"
 #include "line/lnt4_brush.h"
 #include "line/lnt4_line_reduction.h"
 #include "line/max_texmap_interface.h"
@@ -35,7 +36,7 @@ using linesettest::Owned;
 using Refs = Lnt4BrushDetailRefsDef;
 
 // A map that counts its updates and file loads, with one sub-map slot.
-class CountingMap : public Texmap {
+class CountingMap : public host::PlainTexmap {
 public:
     CountingMap() = default;
     ~CountingMap() override { DeleteAllRefs(); }

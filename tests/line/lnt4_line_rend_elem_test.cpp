@@ -75,7 +75,7 @@ TEST_F(ElementTest, ANewElementIsNamedAfterTheEffectAndEverySwitchIsOn) {
     EXPECT_EQ(className, L"Lintra 4 Line");
     EXPECT_TRUE(element->IsEnabled());
     EXPECT_TRUE(element->IsFilterEnabled());
-    EXPECT_EQ(element->GetPBBitmap(), nullptr);
+    EXPECT_EQ(host::ElementBitmap(*element), nullptr);
     EXPECT_EQ(element->GetInterface(IREND_ELEM_INTERFACE), static_cast<IRenderElement*>(element));
     EXPECT_EQ(element->SubAnim(0), Block());
     EXPECT_EQ(element->SubAnimName(0), L"Parameter");
@@ -106,7 +106,7 @@ TEST_F(ElementTest, HostOperationsReadAndWriteParametersZeroToThree) {
     Block()->SetValue(rendelem_bitmap, 0, nullptr);
     EXPECT_TRUE(element->IsEnabled());
     EXPECT_STREQ(element->ElementName(), L"Outlines");
-    EXPECT_EQ(element->GetPBBitmap(), nullptr);
+    EXPECT_EQ(host::ElementBitmap(*element), nullptr);
     element->SetElementName(nullptr);
     EXPECT_STREQ(element->ElementName(), L"");
 }
@@ -139,7 +139,7 @@ TEST_F(ElementTest, CloneCopiesTheBlockOnly) {
     ASSERT_NE(clone->GetParamBlock(0), nullptr);
     EXPECT_NE(clone->GetParamBlock(0), Block());
     EXPECT_STREQ(clone->ElementName(), L"Source");
-    EXPECT_EQ(clone->GetPBBitmap(), &output);
+    EXPECT_EQ(host::ElementBitmap(*clone), &output);
     EXPECT_EQ(clone->GetParamBlock(0)->GetInt(lineelem_wireEnable), 0);
     EXPECT_EQ(clone->GetParamBlock(0)->GetInt(lineelem_linesetID, 0, 2), 0);
     EXPECT_EQ(clone->name, L"");
@@ -303,7 +303,7 @@ TEST_F(ElementRolloutTest, PresetsRoundTripOnlyTheParametersAboveIdThree) {
     EXPECT_EQ(block->GetInt(lineelem_linesetID, 0, 6), 1);
     EXPECT_STREQ(other->ElementName(), L"Other");
     EXPECT_FALSE(other->IsEnabled());
-    EXPECT_EQ(other->GetPBBitmap(), &otherOutput);
+    EXPECT_EQ(host::ElementBitmap(*other), &otherOutput);
     EXPECT_EQ(IsDlgButtonChecked(proc->Window(), 1138), BST_UNCHECKED);
 
     // One undo step takes the whole preset back.

@@ -56,7 +56,7 @@ const std::monostate None;
 // value a new block holds.
 void ExpectBlock(IParamBlock2* block, const Table& table) {
     ASSERT_NE(block, nullptr);
-    const ParamBlockDesc2* desc = block->GetDesc();
+    ParamBlockDesc2* desc = block->GetDesc();
     ASSERT_EQ(desc->Count(), static_cast<int>(table.size()));
     for (int i = 0; i < desc->Count(); ++i) {
         const Expected& e = table[static_cast<std::size_t>(i)];

@@ -455,9 +455,9 @@ TEST_F(LinesetTest, NewBrushesAndReductionsAreNumberedBySlot) {
                 dynamic_cast<Lnt4Brush*>(lineset->GetReference(Refs::HalfBase(half) + slot));
             ASSERT_NE(brush, nullptr);
             const std::wstring n = std::to_wstring(numbers[slot]);
-            EXPECT_EQ(brush->GetName(), L"Brush Settings#" + n);
+            EXPECT_EQ(std::wstring(brush->GetName().data()), L"Brush Settings#" + n);
             ASSERT_NE(brush->GetDetail(), nullptr);
-            EXPECT_EQ(brush->GetDetail()->GetName(), L"Brush Details#" + n);
+            EXPECT_EQ(std::wstring(brush->GetDetail()->GetName().data()), L"Brush Details#" + n);
         }
         EXPECT_EQ(lineset->GetReduction(half, 0)->GetName(), L"Reduction Settings#1");
         EXPECT_EQ(lineset->GetReduction(half, 1)->GetName(), L"Reduction Settings#2");

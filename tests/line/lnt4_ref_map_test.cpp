@@ -36,6 +36,7 @@
 #include "host/shade/std_cubic.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/owned.h"
+#include "host/testkit/plain_mtl.h"
 #include "host/testkit/stub_maps_context.h"
 #include "host/ui/color_swatch.h"
 #include "host/ui/cust_edit.h"
@@ -427,7 +428,7 @@ TEST_F(RefMapIniTest, MissingOrUnreadableFileKeepsTheBuiltInDefaults) {
 }
 
 // Red where the object-space point lies on the +x side of its object, green elsewhere.
-class ObjectSideMap : public Texmap {
+class ObjectSideMap : public host::PlainTexmap {
 public:
     Class_ID ClassID() override { return Class_ID(0x3a9f0101, 0x1); }
     void DeleteThis() override { delete this; }
@@ -441,7 +442,7 @@ public:
 
 // A base map that renders its cube while the host's context says it is a material-editor
 // render.
-class MtlEditCubic : public Texmap {
+class MtlEditCubic : public host::PlainTexmap {
 public:
     MtlEditCubic() : cube(NewDefaultStdCubic()) { cube->SetSize(96, 0); }
     ~MtlEditCubic() override { cube->DeleteThis(); }

@@ -5,6 +5,7 @@
 #include "host/shade/constant_color_map.h"
 #include "host/shade/mtl.h"
 #include "host/shade/std_mtl.h"
+#include "host/testkit/plain_mtl.h"
 #include "tests/material/toon_test_support.h"
 
 namespace {
@@ -15,7 +16,7 @@ using toon_test::ToonContext;
 
 // Records what the proxy's output held when shading began, and keeps a value in the map
 // cache through it.
-class OutputProbeMtl : public Mtl {
+class OutputProbeMtl : public host::PlainMtl {
 public:
     Class_ID ClassID() override { return Class_ID(0x7e57, 3); }
     void Shade(ShadeContext& sc) override {

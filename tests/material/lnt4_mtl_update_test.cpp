@@ -297,7 +297,7 @@ TEST_F(ToonUpdateTest, HeldSubMaterialsArePutBackWithOneMessage) {
         const auto boxes = host::MessageBoxRecords();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, MessageBoxText(c.text));
-        EXPECT_EQ(boxes[0].caption, mtl->GetName());
+        EXPECT_EQ(boxes[0].caption, mtl->GetName().data());
         EXPECT_EQ(boxes[0].flags, 0x50030u);
         // The next update fills the cache and says nothing more.
         EXPECT_EQ(Updated().advanced, ownAdvanced);
@@ -368,7 +368,7 @@ protected:
 // Hosts that show parameter names (the track view, scripting) show every row's own label;
 // one row of each kind of declaration is checked by its text.
 TEST_F(AdvancedSettingsTest, EveryRowHasItsOwnLabel) {
-    const ParamBlockDesc2* desc = Block()->GetDesc();
+    ParamBlockDesc2* desc = Block()->GetDesc();
     std::set<std::wstring> labels;
     for (int i = 0; i < desc->Count(); ++i) {
         const ParamDef* def = desc->GetParamDefByIndex(i);

@@ -346,7 +346,7 @@ TEST_F(StrokeMapTest, NewMapsMapTheScreenAndTheirCurvesFallFromOneToZero) {
     auto* uvGen = dynamic_cast<StdUVGen*>(map->GetTheUVGen());
     ASSERT_NE(uvGen, nullptr);
     EXPECT_EQ(uvGen->GetSlotType(), MAPSLOT_ENVIRON);
-    EXPECT_EQ(uvGen->GetCoordMapping(), UVMAP_SCREEN_ENV);
+    EXPECT_EQ(uvGen->GetCoordMapping(0), UVMAP_SCREEN_ENV);
     EXPECT_FALSE(uvGen->GetClipFlag());
     for (int ref : {Refs::SizeCurveRef, Refs::AlphaCurveRef}) {
         ICurveCtl* control = map->GetCurveControl(ref);
@@ -808,7 +808,9 @@ TEST_F(StrokeRolloutTest, OriginFollowsTheSlotTypeAndTheRadioButtons) {
     EXPECT_EQ(map->GetStrokeOrigin(0), 1);
     EXPECT_TRUE(Enabled(coord, 1017));
     auto* uvGen = dynamic_cast<StdUVGen*>(map->GetTheUVGen());
-    uvGen->SetSlotType(MAPSLOT_TEXTURE);
+    const int mapping = uvGen->GetCoordMapping(0);
+    uvGen->InitSlotType(MAPSLOT_TEXTURE);
+    uvGen->SetCoordMapping(mapping);
     uvGen->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     EXPECT_FALSE(Enabled(coord, Lnt4StrokeExcdDlgProc::ScreenCenterId));
     EXPECT_FALSE(Enabled(coord, Lnt4StrokeExcdDlgProc::ObjectCenterId));

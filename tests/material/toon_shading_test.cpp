@@ -16,6 +16,7 @@
 #include "host/shade/constant_color_map.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
+#include "host/testkit/plain_mtl.h"
 #include "line/line_render_state.h"
 #include "material/lnt4_mtl_sc_variable.h"
 #include "material/lnt4_mtl_shade_user.h"
@@ -346,7 +347,7 @@ TEST_F(ToonShadingTest, StrokeAnimationIndexCountsFramesByInterval) {
 }
 
 // A bump map that tilts the normal towards +x.
-class TiltMap : public Texmap {
+class TiltMap : public host::PlainTexmap {
 public:
     Class_ID ClassID() override { return Class_ID(0x7e57, 3); }
     Point3 EvalNormalPerturb(ShadeContext& /*sc*/) override { return Point3(1.0f, 0.0f, 0.0f); }
@@ -517,7 +518,7 @@ public:
     }
     using MaxRenderElement::GetInterface;
     void SetEnabled(BOOL /*enabled*/) override {}
-    BOOL IsEnabled() override { return TRUE; }
+    BOOL IsEnabled() const override { return TRUE; }
     void SetFilterEnabled(BOOL /*filterEnabled*/) override {}
     BOOL IsFilterEnabled() override { return TRUE; }
     BOOL BlendOnMultipass() override { return FALSE; }
@@ -526,7 +527,7 @@ public:
     void SetElementName(const MCHAR* /*newName*/) override {}
     const MCHAR* ElementName() override { return L"test"; }
     void SetPBBitmap(PBBitmap* /*bitmap*/) override {}
-    PBBitmap* GetPBBitmap() override { return nullptr; }
+    void GetPBBitmap(PBBitmap*& bitmap) const override { bitmap = nullptr; }
 };
 
 TEST_F(ToonShadingTest, RenderElementsReceiveTheirShareWhenTheyWantTheSample) {
@@ -667,7 +668,7 @@ TEST(ShadeWithVariable, ScalesLightsAndPullsTheAmbientLightTowardsWhite) {
 }
 
 // Writes through the proxy what the copy back must carry, and records the lights it saw.
-class ProbeMtl : public Mtl {
+class ProbeMtl : public host::PlainMtl {
 public:
     Class_ID ClassID() override { return Class_ID(0x7e57, 2); }
     void Shade(ShadeContext& sc) override {
@@ -711,7 +712,7 @@ TEST(ShadeWithVariable, CopiesTheOutputBackAndWrapsEveryLight) {
 }
 
 // Changes the proxy's light count, then records which lights it answers.
-class LightCountMtl : public Mtl {
+class LightCountMtl : public host::PlainMtl {
 public:
     explicit LightCountMtl(int count) : count(count) {}
     Class_ID ClassID() override { return Class_ID(0x7e57, 4); }

@@ -14,6 +14,7 @@
 #include "host/shade/mtl.h"
 #include "host/shade/scene_light_desc.h"
 #include "host/testkit/owned.h"
+#include "host/testkit/plain_mtl.h"
 #include "material/lnt4_mtl_shader.h"
 #include "material/lnt4_zone.h"
 #include "material/toon_mtl_cache.h"
@@ -83,7 +84,7 @@ public:
 };
 
 // A Basic Material of one colour and transparency that records what it was shaded with.
-class FlatMtl : public Mtl {
+class FlatMtl : public host::PlainMtl {
 public:
     Color colour{0.5f, 0.5f, 0.5f};
     Color transparency;

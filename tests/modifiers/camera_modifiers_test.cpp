@@ -108,7 +108,7 @@ TEST_F(PerspectiveModifiers, ANewCameraModifierHasOneNamedSwitchPoint) {
 // Every parameter of the camera modifier and of its switch points has its label text.
 TEST_F(PerspectiveModifiers, EveryParameterHasItsLabel) {
     for (IParamBlock2* block : {camMod->GetParamBlock(0), SWPoint(0)->GetParamBlock(0)}) {
-        const ParamBlockDesc2* desc = block->GetDesc();
+        ParamBlockDesc2* desc = block->GetDesc();
         for (int i = 0; i < desc->Count(); ++i) {
             const ParamDef* def = desc->GetParamDefByIndex(i);
             SCOPED_TRACE(def->local_name);

@@ -52,9 +52,10 @@ TEST_F(Actions, RegisteredTableRunsItsCommandsThroughTheActivatedCallback) {
     EXPECT_TRUE(Manager()->RegisterActionContext(ContextId, L"Lintra 4"));
     EXPECT_FALSE(Manager()->RegisterActionContext(ContextId, L"Other"));
     auto* table = new Table;  // owned by the action manager once registered
-    ASSERT_TRUE(Manager()->RegisterActionTable(table));
-    Table duplicate;
-    EXPECT_FALSE(Manager()->RegisterActionTable(&duplicate));
+    Manager()->RegisterActionTable(table);
+    ASSERT_EQ(Manager()->FindTable(TableId), table);
+    Table duplicate;  // refused: the first table keeps the id, the caller keeps this one
+    Manager()->RegisterActionTable(&duplicate);
     EXPECT_EQ(Manager()->FindTable(TableId), table);
 
     ActionItem* about = table->GetAction(1);
@@ -68,11 +69,11 @@ TEST_F(Actions, RegisteredTableRunsItsCommandsThroughTheActivatedCallback) {
     EXPECT_FALSE(table->GetAction(7)->Execute());
     EXPECT_EQ(callback.ran, (std::vector<int>{1, 7}));
 
-    std::wstring text;
+    MSTR text;
     about->GetDescriptionText(text);
-    EXPECT_EQ(text, L"About");
+    EXPECT_EQ(std::wstring(text.data()), L"About");
     about->GetCategoryText(text);
-    EXPECT_EQ(text, L"Lintra 4");
+    EXPECT_EQ(std::wstring(text.data()), L"Lintra 4");
     EXPECT_TRUE(table->GetAction(8)->IsChecked());
     EXPECT_FALSE(table->GetAction(8)->IsEnabled());
     EXPECT_FALSE(Manager()->ActivateActionTable(&callback, 12345));
@@ -92,7 +93,8 @@ TEST_F(Actions, HostSpreadsheetActionIsThere) {
 
 TEST_F(Actions, MenusHoldItemsThatFindAndRemoveLikeTheHosts) {
     auto* table = new Table;
-    ASSERT_TRUE(Manager()->RegisterActionTable(table));
+    Manager()->RegisterActionTable(table);
+    ASSERT_EQ(Manager()->FindTable(TableId), table);
     IMenu* menu = GetIMenu();
     menu->SetTitle(L"Lintra 4");
     ASSERT_TRUE(Menus()->RegisterMenu(menu));
@@ -106,43 +108,46 @@ TEST_F(Actions, MenusHoldItemsThatFindAndRemoveLikeTheHosts) {
     separator->ActAsSeparator();
     IMenuItem* about = GetIMenuItem();
     about->SetActionItem(table->GetAction(1));
-    EXPECT_TRUE(menu->AddItem(language));
-    EXPECT_TRUE(menu->AddItem(about));
-    EXPECT_TRUE(menu->AddItem(separator, 1));
-    EXPECT_FALSE(menu->AddItem(about));
+    menu->AddItem(language);
+    menu->AddItem(about);
+    menu->AddItem(separator, 1);
+    menu->AddItem(about);  // already in the menu: not added again
+    menu->AddItem(nullptr);
     ASSERT_EQ(menu->NumItems(), 3);
     EXPECT_EQ(menu->GetItem(1), separator);
     EXPECT_TRUE(menu->GetItem(1)->IsSeparator());
     // An action item is titled by its action's text.
-    EXPECT_EQ(menu->GetItem(0)->GetTitle(), L"Language");
+    EXPECT_EQ(std::wstring(menu->GetItem(0)->GetTitle().data()), L"Language");
 
     IMenu* sub = GetIMenu();
-    sub->SetTitle(menu->GetItem(0)->GetTitle().c_str());
+    sub->SetTitle(menu->GetItem(0)->GetTitle().data());
     language->SetSubMenu(sub);
     EXPECT_EQ(menu->GetItem(0)->GetSubMenu(), sub);
 
     while (menu->NumItems() > 0)
         menu->RemoveItem(0);
     EXPECT_EQ(menu->NumItems(), 0);
-    EXPECT_FALSE(menu->RemoveItem(0));
-    EXPECT_FALSE(menu->RemoveItem(about));
+    menu->RemoveItem(0);  // absent: nothing happens
+    menu->RemoveItem(about);
+    EXPECT_EQ(menu->NumItems(), 0);
 }
 
 TEST_F(Actions, MainMenuBarAndContexts) {
-    IMenuBarContext* bar = Menus()->GetContext(kMainMenuBar);
+    auto* bar = static_cast<IMenuBarContext*>(Menus()->GetContext(kMainMenuBar));
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->GetMenu(), nullptr);
     IMenu* main = bar->GetMenu();
 
     EXPECT_TRUE(Menus()->RegisterMenuBarContext(280630, L"Lintra 4"));
     EXPECT_FALSE(Menus()->RegisterMenuBarContext(280630, L"Again"));  // kept
-    IMenuBarContext* ours = Menus()->GetContext(280630);
+    auto* ours = static_cast<IMenuBarContext*>(Menus()->GetContext(280630));
     ASSERT_NE(ours, nullptr);
-    EXPECT_EQ(ours->GetName(), L"Lintra 4");
+    EXPECT_EQ(ours->GetType(), kMenuContextMenuBar);
+    EXPECT_EQ(std::wstring(ours->GetName().data()), L"Lintra 4");
     IMenu* menu = GetIMenu();
     ours->SetMenu(menu);
     ours->CreateWindowsMenu();
-    EXPECT_TRUE(ours->HasWindowsMenu());
+    EXPECT_TRUE(host::HasWindowsMenu(*ours));
 
     IMenuItem* item = GetIMenuItem();
     item->SetSubMenu(menu);
@@ -152,7 +157,8 @@ TEST_F(Actions, MainMenuBarAndContexts) {
 
 TEST_F(Actions, ReleasingAModuleDropsItsTablesAndTheirMenuItems) {
     auto* table = new Table;  // texts from ActionsTestModuleImage
-    ASSERT_TRUE(Manager()->RegisterActionTable(table));
+    Manager()->RegisterActionTable(table);
+    ASSERT_EQ(Manager()->FindTable(TableId), table);
     IMenu* menu = GetIMenu();
     IMenuItem* separator = GetIMenuItem();
     separator->ActAsSeparator();

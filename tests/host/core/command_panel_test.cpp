@@ -20,7 +20,8 @@ class Edited : public ReferenceTarget {
 public:
     explicit Edited(std::string name) : name(std::move(name)) {}
     void BeginEditParams(IObjParam* ip, ULONG, Animatable* prev) override {
-        EXPECT_EQ(static_cast<Interface*>(ip), GetCOREInterface());
+        // The same object as the core interface, reached through its IObjParam side.
+        EXPECT_EQ(dynamic_cast<void*>(ip), dynamic_cast<void*>(GetCOREInterface()));
         Log().push_back("begin " + name + (prev ? " after other" : ""));
     }
     void EndEditParams(IObjParam*, ULONG, Animatable* next) override {

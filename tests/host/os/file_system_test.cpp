@@ -228,11 +228,11 @@ TEST(SplitPath, BitmapManagerSplitKeepsTheDriveWithTheFolder) {
           Case{L"lines", L"", L"lines", L""}, Case{L"D:a.b.eps", L"D:", L"a.b", L".eps"},
           Case{L"\\\\server\\x\\", L"\\\\server\\x\\", L"", L""}, Case{nullptr, L"", L"", L""}}) {
         SCOPED_TRACE(c.name ? c.name : L"(null)");
-        std::wstring folder = L"stale", file = L"stale", ext = L"stale";
+        MSTR folder = L"stale", file = L"stale", ext = L"stale";
         BMMSplitFilename(c.name, folder, file, ext);
-        EXPECT_EQ(folder, c.folder);
-        EXPECT_EQ(file, c.file);
-        EXPECT_EQ(ext, c.ext);
+        EXPECT_STREQ(folder.data(), c.folder);
+        EXPECT_STREQ(file.data(), c.file);
+        EXPECT_STREQ(ext.data(), c.ext);
     }
 }
 

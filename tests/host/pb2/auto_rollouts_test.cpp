@@ -12,6 +12,7 @@
 #include "host/pb2/param_map2.h"
 #include "host/plugin/class_desc.h"
 #include "host/ref/hold.h"
+#include "host/render/render_effect.h"
 #include "host/ui/rollup_window.h"
 
 HINSTANCE Pb2TestModuleImage();
@@ -30,7 +31,8 @@ public:
 };
 
 // An object with its block in reference 0.
-class BlockHolder : public ReferenceTarget {
+// An effect, so the render dialog may show it too.
+class BlockHolder : public SpecialFX {
 public:
     ~BlockHolder() override { DeleteAllRefs(); }
     int NumRefs() override { return 1; }
@@ -125,7 +127,7 @@ TEST_F(AutoRollouts, ParamDialogsOwnTheirMapsAndFollowTheThing) {
     const Case cases[] = {
         {"render dialog", host::RenderEffectsParams()->GetIRollup(),
          [&](ReferenceTarget* t) {
-             effectDlg = cd.CreateParamDialogs(nullptr, t);
+             effectDlg = cd.CreateParamDialogs(nullptr, static_cast<BlockHolder*>(t));
              return effectDlg->GetMap();
          },
          [&](ReferenceTarget* t) { effectDlg->SetThing(t); }, [&] { effectDlg->DeleteThis(); }},

@@ -16,6 +16,7 @@
 #include "host/ref/remap_dir.h"
 #include "host/scene/inode.h"
 #include "host/scene/mtl.h"
+#include "host/testkit/plain_mtl.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(ParamBlock, StartsFromTheCurrentDefaults) {
 
 TEST_F(ParamBlock, TypedValuesRoundTrip) {
     INode* node = new INode();  // deleted when the block lets it go
-    Mtl* mtl = new Mtl();
+    Mtl* mtl = new host::PlainMtl();
     EXPECT_TRUE(block->SetValue(pInt, 0, 42));
     EXPECT_TRUE(block->SetValue(pFloat, 0, 1.25f));
     EXPECT_TRUE(block->SetValue(pColor, 0, Color(0.1f, 0.2f, 0.3f)));

@@ -84,15 +84,15 @@ TEST_F(HoldTest, StepsKeepTheirLabelsAndANewStepDropsTheRedoList) {
 
 TEST_F(HoldTest, PutOutsideAHoldDeletesTheRecord) {
     const int puts = theHold.GetGlobalPutCount();
-    theHold.Put(new Rec(trace, "loose"));
+    EXPECT_FALSE(theHold.Put(new Rec(trace, "loose")));
     EXPECT_EQ(trace.destroyed, 1);
 
     theHold.Begin();
     theHold.Suspend();
-    theHold.Put(new Rec(trace, "suspended"));
+    EXPECT_FALSE(theHold.Put(new Rec(trace, "suspended")));
     EXPECT_EQ(trace.destroyed, 2);
     theHold.Resume();
-    theHold.Put(new Rec(trace, "kept"));
+    EXPECT_TRUE(theHold.Put(new Rec(trace, "kept")));
     EXPECT_EQ(trace.destroyed, 2);
     EXPECT_EQ(theHold.GetGlobalPutCount(), puts + 1);
     theHold.Accept(L"step");

@@ -24,6 +24,7 @@
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
+#include "host/testkit/plain_mtl.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(RenderLoopTest, NotificationsComeInTheHostsOrder) {
 }
 
 // A material that notes its updates and its end.
-class NoteMtl : public Mtl {
+class NoteMtl : public host::PlainMtl {
 public:
     NoteMtl(std::vector<std::string>& notes, std::string name)
         : notes(notes), name(std::move(name)) {}
@@ -166,7 +167,7 @@ private:
 
 // A material whose update puts another material in its one sub-material slot, as a
 // material mending a foreign sub-material does; the one it held goes.
-class SwapMtl : public Mtl {
+class SwapMtl : public host::PlainMtl {
 public:
     SwapMtl(Mtl* first, Mtl* next) : next(next) { ReplaceReference(0, first); }
     void Shade(ShadeContext& sc) override { sc.out.c = Color(1, 1, 1); }
@@ -259,23 +260,25 @@ TEST_F(RenderLoopTest, ElementBackgroundIsFilledBeforeEffectsApply) {
         if (code != NOTIFY_POST_RENDERFRAME) return;
         auto* gc = static_cast<RenderGlobalContext*>(param);
         ASSERT_EQ(gc->NRenderElements(), 1);
-        PBBitmap* pb = gc->GetRenderElement(0)->GetPBBitmap();
+        PBBitmap* pb = nullptr;
+        gc->GetRenderElement(0)->GetPBBitmap(pb);
         ASSERT_TRUE(pb && pb->bm);
         EXPECT_EQ(pb->bm->Width(), LoopWidth);
         EXPECT_EQ(pb->bm->Height(), LoopHeight);
         pb->bm->Fill(fill);
     };
     BMM_Color_fl seen;
-    auto* reader =
-        new TestEffect([&](TimeValue, Bitmap*, RenderGlobalContext* gc, CheckAbortCallback*) {
-            seen = gc->GetRenderElement(0)->GetPBBitmap()->bm->Pixel(LoopWidth / 2, LoopHeight / 2);
-        });
+    auto* reader = new TestEffect([&](TimeValue, Bitmap*, RenderGlobalContext* gc,
+                                      CheckAbortCallback*) {
+        seen =
+            host::ElementBitmap(*gc->GetRenderElement(0))->bm->Pixel(LoopWidth / 2, LoopHeight / 2);
+    });
     GetCOREInterface()->AddEffect(reader);
     host::RenderResult r = host::RenderScene(options);
     ASSERT_TRUE(r.completed) << r.error;
     EXPECT_EQ(seen, fill);
     EXPECT_EQ(element->ShadeOutputIndex(), 0);
-    EXPECT_EQ(element->GetPBBitmap(), nullptr) << "the lent bitmap goes back at the end";
+    EXPECT_EQ(host::ElementBitmap(*element), nullptr) << "the lent bitmap goes back at the end";
     ASSERT_EQ(r.elements.size(), 1u);
     ASSERT_NE(r.elements[0], nullptr);
     EXPECT_EQ(r.elements[0]->Pixel(0, 0), fill);

@@ -18,6 +18,7 @@
 #include "host/shade/mtl.h"
 #include "host/shade/shade_context.h"
 #include "host/shade/texmap.h"
+#include "host/testkit/plain_mtl.h"
 
 namespace rendertest {
 
@@ -78,7 +79,7 @@ struct Probe {
 
 // A material that colours by what it is told and records it per pixel. Each pixel is
 // shaded by one thread, so the grid needs no lock.
-class ProbeMtl : public Mtl {
+class ProbeMtl : public host::PlainMtl {
 public:
     ProbeMtl(int width, int height) : w(width), probes(static_cast<std::size_t>(width * height)) {}
 
@@ -114,7 +115,7 @@ public:
     }
     void Update(TimeValue t, Interval& valid) override {
         if (onUpdate) onUpdate(t);
-        Mtl::Update(t, valid);
+        PlainMtl::Update(t, valid);
     }
     int BuildMaps(TimeValue t, RenderMapsContext& rmc) override {
         return onBuildMaps ? onBuildMaps(t, rmc) : 1;
@@ -140,7 +141,7 @@ private:
 class TestElement : public BaseRenderElement {
 public:
     void SetEnabled(BOOL e) override { enabled = e; }
-    BOOL IsEnabled() override { return enabled; }
+    BOOL IsEnabled() const override { return enabled; }
     void SetFilterEnabled(BOOL e) override { filter = e; }
     BOOL IsFilterEnabled() override { return filter; }
     BOOL BlendOnMultipass() override { return FALSE; }
@@ -149,7 +150,7 @@ public:
     void SetElementName(const MCHAR* n) override { elementName = n ? n : L""; }
     const MCHAR* ElementName() override { return elementName.c_str(); }
     void SetPBBitmap(PBBitmap* b) override { bitmap = b; }
-    PBBitmap* GetPBBitmap() override { return bitmap; }
+    void GetPBBitmap(PBBitmap*& b) const override { b = bitmap; }
     Class_ID ClassID() override { return Class_ID(0x7e57, 1); }
 
     BOOL enabled = TRUE;
@@ -176,7 +177,7 @@ private:
 
 // A material that runs a test's function for every sample (on the render threads) and
 // answers extra requirement bits.
-class CallbackMtl : public Mtl {
+class CallbackMtl : public host::PlainMtl {
 public:
     explicit CallbackMtl(std::function<void(ShadeContext&)> f, ULONG extraReq = 0)
         : shade(std::move(f)), req(extraReq) {}
@@ -190,7 +191,7 @@ private:
 
 // An environment map that shows the world direction it is looked up in: the colour is
 // the unit world vector's absolute components, alpha 1.
-class DirectionMap : public Texmap {
+class DirectionMap : public host::PlainTexmap {
 public:
     AColor EvalColor(ShadeContext& sc) override {
         Point3 w = Normalize(sc.VectorTo(sc.V(), REF_WORLD));

@@ -14,6 +14,7 @@
 #include "host/shade/illum_params.h"
 #include "host/shade/std_mtl.h"
 #include "host/shade/uv_gen.h"
+#include "host/testkit/plain_mtl.h"
 #include "host/testkit/test_meshes.h"
 #include "render_test_scene.h"
 
@@ -194,7 +195,7 @@ TEST_F(RendererTest, AnAbortRequestStopsShading) {
 }
 
 TEST_F(RendererTest, AThrowingMaterialEndsTheRenderWithItsText) {
-    class Throwing : public Mtl {
+    class Throwing : public host::PlainMtl {
         void Shade(ShadeContext&) override { throw std::runtime_error("bad material"); }
     } bad;
     for (int i = 0; i < ctx.NumRenderInstances(); ++i)

@@ -11,11 +11,12 @@
 #include "host/notify/notify.h"
 #include "host/ref/hold.h"
 #include "host/scene/mtl.h"
+#include "host/testkit/plain_mtl.h"
 
 namespace {
 
 // A material that records its deletion.
-class TestMtl : public Mtl {
+class TestMtl : public host::PlainMtl {
 public:
     explicit TestMtl(int& deletions) : deletions(deletions) {}
     ~TestMtl() override { ++deletions; }

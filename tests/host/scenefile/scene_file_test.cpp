@@ -38,6 +38,7 @@
 #include "host/shade/mtl.h"
 #include "host/shade/multi_mtl.h"
 #include "host/shade/std_mtl.h"
+#include "host/testkit/plain_mtl.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -99,7 +100,7 @@ void Listen(void* /*param*/, NotifyInfo* info) {
 
 // A material that watches a node without referencing it, and asks the host to keep that
 // node with it as its indirect reference.
-class WatchingMtl : public Mtl, public IRefTargMonitor, public IIndirectReferenceMaker {
+class WatchingMtl : public host::PlainMtl, public IRefTargMonitor, public IIndirectReferenceMaker {
 public:
     static constexpr Class_ID Id{0x57617463, 1};
     Class_ID ClassID() override { return Id; }

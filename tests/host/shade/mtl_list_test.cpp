@@ -24,8 +24,9 @@ TEST(MtlList, AddMtlChecksForDuplicatesOnlyWhenAsked) {
     EXPECT_EQ(list.AddMtl(a, FALSE), 1);
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list.FindMtl(b), 1);
-    EXPECT_EQ(list.FindMtlByName(L"b"), 1);
-    EXPECT_EQ(list.FindMtlByName(L"c"), -1);
+    MSTR nameB = L"b", nameC = L"c";
+    EXPECT_EQ(list.FindMtlByName(nameB), 1);
+    EXPECT_EQ(list.FindMtlByName(nameC), -1);
     list.RemoveEntry(0);
     EXPECT_EQ(list.FindMtl(b), 0);
     a->DeleteThis();
@@ -62,7 +63,7 @@ TEST(MtlList, FindsTheFirstEntryAfterEveryKindOfChange) {
         {"delete a run", [](MtlList& l) { l.Delete(1, 2); }, {c, c}},
         {"append a block",
          [&](MtlList& l) {
-             Mtl* const block[] = {d, a, d};
+             Mtl* block[] = {d, a, d};
              l.Append(3, block);
          },
          {c, c, d, a, d}},

@@ -4,6 +4,7 @@
 
 #include "host/shade/double_sided_mtl.h"
 #include "host/shade/std_mtl.h"
+#include "host/testkit/plain_mtl.h"
 #include "tests/host/shade/test_shade_context.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 using shade_test::TestShadeContext;
 
 // Shades one flat colour and counts its deletions.
-class FlatMtl : public Mtl {
+class FlatMtl : public host::PlainMtl {
 public:
     FlatMtl(Color c, int* deleted = nullptr) : color(c), deletions(deleted) {}
     ~FlatMtl() override {

@@ -8,6 +8,7 @@
 #include "host/base/matrix3.h"
 #include "host/shade/constant_color_map.h"
 #include "host/shade/default_shade_context.h"
+#include "host/testkit/plain_mtl.h"
 #include "tests/host/shade/test_shade_context.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST(ShadeContext, CopyKeepsTheCache) {
 
 TEST(ShadeContext, EnvironMapSeesTheGivenViewAndPutsItBack) {
     // A map that reports the view it was evaluated with.
-    class ViewMap : public Texmap {
+    class ViewMap : public host::PlainTexmap {
     public:
         AColor EvalColor(ShadeContext& sc) override {
             Point3 v = sc.V();

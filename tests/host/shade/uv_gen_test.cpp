@@ -32,15 +32,15 @@ TEST(StdUVGen, OneDialogForTheModuleFollowsTheLastGenerator) {
 TEST(StdUVGen, SlotTypeSetsMappingResetRestoresDefaults) {
     StdUVGen* g = GetNewDefaultUVGen();
     EXPECT_TRUE(g->IsStdUVGen());
-    EXPECT_EQ(g->GetCoordMapping(), UVMAP_EXPLICIT);
+    EXPECT_EQ(g->GetCoordMapping(0), UVMAP_EXPLICIT);
     g->InitSlotType(MAPSLOT_ENVIRON);
-    EXPECT_EQ(g->GetCoordMapping(), UVMAP_SPHERE_ENV);
+    EXPECT_EQ(g->GetCoordMapping(0), UVMAP_SPHERE_ENV);
     g->SetCoordMapping(UVMAP_SCREEN_ENV);
     g->SetBlur(0.0f, 0);
     g->SetFlag(UV_HIDE_MAP_BACK | UV_REAL_WORLD, 1);
     EXPECT_EQ(g->GetFlag(UV_REAL_WORLD), 1);
     g->Reset();
-    EXPECT_EQ(g->GetCoordMapping(), UVMAP_EXPLICIT);
+    EXPECT_EQ(g->GetCoordMapping(0), UVMAP_EXPLICIT);
     EXPECT_EQ(g->GetSlotType(), MAPSLOT_TEXTURE);
     EXPECT_EQ(g->GetBlur(0), 1.0f);
     EXPECT_EQ(g->GetFlag(UV_HIDE_MAP_BACK), 0);
