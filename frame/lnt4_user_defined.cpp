@@ -49,7 +49,7 @@ void Lnt4UserDefined::GetClassName(MSTR& s) {
     s = L"UserDefined";
 }
 
-const wchar_t* Lnt4UserDefined::GetName() {
+const MCHAR* Lnt4UserDefined::GetName() {
     return L"Lintra 4 User Defined";
 }
 

@@ -38,7 +38,7 @@ public:
     Lnt4UserDefined();
     // "UserDefined", not localised.
     void GetClassName(MSTR& s) override;
-    const wchar_t* GetName() override;
+    const MCHAR* GetName() override;
     // The block's rollout title for the block, else empty.
     MSTR SubAnimName(int i) override;
     // A change of the block refreshes the rollouts' control of the changed parameter.

@@ -3,17 +3,17 @@
 match the list passes, and each way one can differ from the SDK's (return type, parameter
 type, const, virtual, pure, static, an unlisted overload, a stale row) fails naming the
 function. A row marked "# differs" (or "# absent") that still differs passes with a summary
-line; one the stand-in now matches fails and asks for the mark to go.
+line; one the stand-in now matches fails and asks for the mark to go. The members of the
+stand-in's own classes (in namespace host) need no rows.
 
 usage: host_declarations_planted.py SOURCE_ROOT WORK_DIR
 """
 
 import pathlib
-import shutil
-import subprocess
 import sys
 
-FOLDERS = ["host", "frame", "line", "material", "modifiers", "assembly", "dlt"]
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import planted_trees  # noqa: E402
 
 HOST_HEADER = """#pragma once
 typedef wchar_t MCHAR;
@@ -81,19 +81,20 @@ CASES = [
      "GetTicks: int GetTicks(INode*, float)  # absent"),
     ("fail", "remove the row's \"# differs\" mark", "list:void Sum(ShadeOutput*)",
      "void Sum(ShadeOutput*)  # differs"),
+    # The stand-in's own class implementing an SDK interface needs no rows of its own.
+    ("pass", "", "int GetTicks(INode* node, float scale);",
+     "int GetTicks(INode* node, float scale);\nnamespace host {\n"
+     "class NodeImpl : public INode {\npublic:\n    const MCHAR* GetName() override;\n"
+     "    void SetName(MSTR& s);\n};\n}"),
 ]
 
 
 def main():
     root = pathlib.Path(sys.argv[1])
-    work = pathlib.Path(sys.argv[2])
-    checker = root / "tools" / "host_declarations.py"
-    faults = 0
-    for index, (expected, name, old, new) in enumerate(CASES):
-        tree = work / f"case{index}"
-        shutil.rmtree(tree, ignore_errors=True)
-        for folder in FOLDERS + ["tests"]:
-            (tree / folder).mkdir(parents=True)
+
+    def plant(tree, case):
+        _, _, old, new = case
+        (tree / "tests").mkdir()
         header, declarations = HOST_HEADER, DECLARATIONS
         if old.startswith("list:"):
             assert old[len("list:"):] in declarations, old
@@ -105,25 +106,20 @@ def main():
         (tree / "frame" / "use.cpp").write_text('#include "host/sdk.h"\n' + PLUGIN)
         (tree / "tests" / "host_sdk_names.txt").write_text(NAMES)
         (tree / "tests" / "host_sdk_declarations.txt").write_text(declarations)
-        run = subprocess.run([sys.executable, str(checker), str(tree)], capture_output=True,
-                             text=True)
-        output = run.stdout + run.stderr
-        if run.returncode == 2:
-            print(f"case {index}: the check could not run:\n{output}")
-            faults += 1
-        elif expected == "fail" and (run.returncode == 0 or name not in output):
-            print(f"case {index}: {old!r} -> {new!r} was not refused by name {name}:\n{output}")
-            faults += 1
-        elif expected == "pass" and (run.returncode != 0 or name not in output):
-            print(f"case {index}: {old!r} -> {new!r} was refused or did not show {name!r}:"
-                  f"\n{output}")
-            faults += 1
-    shutil.rmtree(work, ignore_errors=True)
-    if faults:
-        print(f"{faults} planted case(s) judged wrongly")
-        return 1
-    return 0
+        return planted_trees.checker_command(root, "host_declarations.py", tree)
 
+    def judge(index, case, returncode, output):
+        expected, name, old, new = case
+        if returncode == 2:
+            return f"case {index}: the check could not run:\n{output}"
+        if expected == "fail" and (returncode == 0 or name not in output):
+            return f"case {index}: {old!r} -> {new!r} was not refused by name {name}:\n{output}"
+        if expected == "pass" and (returncode != 0 or name not in output):
+            return (f"case {index}: {old!r} -> {new!r} was refused or did not show {name!r}:"
+                    f"\n{output}")
+        return None
+
+    return planted_trees.run_cases(sys.argv[2], CASES, plant, judge)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -7,11 +7,10 @@ usage: host_names_planted.py SOURCE_ROOT WORK_DIR
 """
 
 import pathlib
-import shutil
-import subprocess
 import sys
 
-FOLDERS = ["host", "frame", "line", "material", "modifiers", "assembly", "dlt"]
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import planted_trees  # noqa: E402
 
 # The stand-in of every planted tree: SDK names beside helpers of its own.
 HOST_HEADER = """#pragma once
@@ -117,34 +116,27 @@ CASES = [
 
 def main():
     root = pathlib.Path(sys.argv[1])
-    work = pathlib.Path(sys.argv[2])
-    checker = root / "tools" / "host_names.py"
-    faults = 0
-    for index, (expected, planted, text) in enumerate(CASES):
-        tree = work / f"case{index}"
-        shutil.rmtree(tree, ignore_errors=True)
-        for folder in FOLDERS:
-            (tree / folder).mkdir(parents=True)
+
+    def plant(tree, case):
+        _, planted, text = case
+        for folder in planted_trees.FOLDERS:
             (tree / folder / "clean.h").write_text("#pragma once\n#include <vector>\n")
         (tree / "host" / "sdk.h").write_text(HOST_HEADER)
         (tree / "sdk_names.txt").write_text(LIST)
         (tree / planted).parent.mkdir(parents=True, exist_ok=True)
         (tree / planted).write_text(text + "\n")
-        run = subprocess.run([sys.executable, str(checker), str(tree), "--list",
-                              str(tree / "sdk_names.txt")], capture_output=True, text=True)
-        output = run.stdout + run.stderr
-        if expected == "fail" and (run.returncode == 0 or f"{planted}:" not in output):
-            print(f"{planted} was not refused by name:\n{text}\n{output}")
-            faults += 1
-        elif expected == "pass" and run.returncode != 0:
-            print(f"{planted} was refused:\n{text}\n{output}")
-            faults += 1
-    shutil.rmtree(work, ignore_errors=True)
-    if faults:
-        print(f"{faults} planted case(s) judged wrongly")
-        return 1
-    return 0
+        return planted_trees.checker_command(root, "host_names.py", tree, "--list",
+                                             tree / "sdk_names.txt")
 
+    def judge(index, case, returncode, output):
+        expected, planted, text = case
+        if expected == "fail" and (returncode == 0 or f"{planted}:" not in output):
+            return f"{planted} was not refused by name:\n{text}\n{output}"
+        if expected == "pass" and returncode != 0:
+            return f"{planted} was refused:\n{text}\n{output}"
+        return None
+
+    return planted_trees.run_cases(sys.argv[2], CASES, plant, judge)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -28,7 +28,9 @@ names tools/host_names.py finds), and fails when
     const, virtual or pure): the row and what the stand-in declares are shown;
   - the stand-in declares, under a name the plug-in uses, a function no row lists;
   - a row names a function the plug-in does not use (the row is stale).
-Constructors and destructors are not listed.
+Constructors and destructors are not listed, nor the members of the stand-in's own classes
+(in namespace host, such as those implementing an SDK interface): the plug-in reaches them
+only through the SDK class, whose rows hold.
 
 usage: host_declarations.py SOURCE_ROOT [--list FILE] [--write-list FILE]
   --write-list writes the stand-in's declarations of the names the plug-in uses (to
@@ -43,6 +45,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import host_names  # noqa: E402
+import host_scan_common  # noqa: E402
 
 HOST_EXCLUDED = host_names.HOST_EXCLUDED
 
@@ -160,9 +163,13 @@ def stand_in_declarations(root, cindex):
 
     def qualified(scope, name):
         owner = [n for kind, n in scope if kind == "class"]
+        outer = [n for kind, n in scope if kind == "namespace"]
+        if owner and outer and outer[0] == "host":
+            # A class of the stand-in's own (one implementing an SDK interface) overrides
+            # what the SDK declares; the SDK class's row is the one that holds.
+            return None
         if owner:
             return f"{owner[-1]}::{name}"
-        outer = [n for kind, n in scope if kind == "namespace"]
         return f"{outer[0]}::{name}" if outer else name
 
     walk(unit.cursor, [])
@@ -195,35 +202,14 @@ def read_list(path):
 
 
 def main():
-    args = sys.argv[1:]
-    if not args:
-        print(__doc__, file=sys.stderr)
-        return 2
-    root = pathlib.Path(args[0])
-    list_path = root / "tests" / "host_sdk_declarations.txt"
-    write_to = None
-    k = 1
-    while k < len(args):
-        if args[k] == "--list" and k + 1 < len(args):
-            list_path = pathlib.Path(args[k + 1])
-            k += 2
-        elif args[k] == "--write-list" and k + 1 < len(args):
-            write_to = pathlib.Path(args[k + 1])
-            k += 2
-        else:
-            print(f"unknown argument {args[k]}", file=sys.stderr)
-            return 2
+    root, list_path, write_to = host_scan_common.parse_arguments(
+        sys.argv[1:], __doc__, "tests/host_sdk_declarations.txt")
     cindex, error = load_clang()
     if error:
         print(error, file=sys.stderr)
         return 2
     names_list = root / "tests" / "host_sdk_names.txt"
-    listed_names = set()
-    if names_list.is_file():
-        for line in names_list.read_text(encoding="utf-8").splitlines():
-            line = line.split("#", 1)[0].strip()
-            if line:
-                listed_names.add(line)
+    listed_names = host_scan_common.read_names(names_list) if names_list.is_file() else set()
     _, needed = host_names.check(root, listed_names)
     try:
         declared = stand_in_declarations(root, cindex)

@@ -35,6 +35,7 @@ import sys
 from collections import defaultdict
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import host_scan_common  # noqa: E402
 from file_scope_repeats import declared_name, strip  # noqa: E402
 
 FLOORS = ["frame", "line", "material", "modifiers", "assembly", "dlt"]
@@ -463,34 +464,15 @@ def check(root, listed):
 
 
 def main():
-    args = sys.argv[1:]
-    if not args:
-        print(__doc__, file=sys.stderr)
-        return 2
-    root = pathlib.Path(args[0])
-    list_path = root / "tests" / "host_sdk_names.txt"
-    write_to = None
-    k = 1
-    while k < len(args):
-        if args[k] == "--list" and k + 1 < len(args):
-            list_path = pathlib.Path(args[k + 1])
-            k += 2
-        elif args[k] == "--write-list" and k + 1 < len(args):
-            write_to = pathlib.Path(args[k + 1])
-            k += 2
-        else:
-            print(f"unknown argument {args[k]}", file=sys.stderr)
-            return 2
+    root, list_path, write_to = host_scan_common.parse_arguments(
+        sys.argv[1:], __doc__, "tests/host_sdk_names.txt")
     for folder in FLOORS + ["host"]:
         if not (root / folder).is_dir():
             print(f"{root / folder} is not a folder: is SOURCE_ROOT right?", file=sys.stderr)
             return 2
     listed = set()
     if list_path.is_file():
-        for line in list_path.read_text(encoding="utf-8").splitlines():
-            line = line.split("#", 1)[0].strip()
-            if line:
-                listed.add(line)
+        listed = host_scan_common.read_names(list_path)
     elif write_to is None:
         print(f"cannot read the list {list_path}", file=sys.stderr)
         return 2

@@ -25,12 +25,21 @@ public:
     void SetAll() { bits.assign(bits.size(), true); }
     void ClearAll() { bits.assign(bits.size(), false); }
     int operator[](int i) const { return InRange(i) && bits[static_cast<std::size_t>(i)] ? 1 : 0; }
-    int NumberSet() const {
-        int n = 0;
-        for (bool b : bits)
-            n += b ? 1 : 0;
-        return n;
-    }
+    // How many bits are set, counted when read as an int.
+    class NumberSetProxy {
+    public:
+        explicit NumberSetProxy(const BitArray& owner) : owner(owner) {}
+        operator int() const {
+            int n = 0;
+            for (bool b : owner.bits)
+                n += b ? 1 : 0;
+            return n;
+        }
+
+    private:
+        const BitArray& owner;
+    };
+    NumberSetProxy NumberSet() const { return NumberSetProxy(*this); }
     bool IsEmpty() const { return NumberSet() == 0; }
     // Bitwise with another array; bits beyond the shorter size count as clear.
     BitArray& operator|=(const BitArray& o) {

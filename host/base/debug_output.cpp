@@ -31,11 +31,11 @@ void Emit(std::string text) {
 
 }  // namespace
 
-void OutputDebugStringA(const char* text) {
+void OutputDebugStringA(LPCSTR text) {
     if (text) Emit(text);
 }
 
-void OutputDebugStringW(const wchar_t* text) {
+void OutputDebugStringW(LPCWSTR text) {
     if (text) Emit(host::ToUtf8(text));
 }
 

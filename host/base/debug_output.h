@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-void OutputDebugStringA(const char* text);  // 8-bit text in the code page (UTF-8)
-void OutputDebugStringW(const wchar_t* text);
+#include "host/base/win_types.h"
+
+void OutputDebugStringA(LPCSTR text);  // 8-bit text in the code page (UTF-8)
+void OutputDebugStringW(LPCWSTR text);
 
 namespace host {
 

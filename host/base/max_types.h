@@ -53,7 +53,7 @@ public:
     constexpr void Set(TimeValue s, TimeValue e) { start = s, end = e; }
     constexpr void SetEmpty() { start = TIME_NegInfinity + 1, end = TIME_NegInfinity; }
     constexpr bool Empty() const { return end < start; }
-    constexpr bool InInterval(TimeValue t) const { return start <= t && t <= end; }
+    constexpr int InInterval(const TimeValue t) const { return start <= t && t <= end ? 1 : 0; }
     constexpr bool operator==(const Interval&) const = default;
     // Intersection, the host's "narrow the validity".
     Interval& operator&=(const Interval& o);

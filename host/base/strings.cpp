@@ -343,7 +343,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     return AnswerConverted(out, withTerminator, buffer, size);
 }
 
-int CompareStringOrdinal(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, BOOL ignoreCase) {
+int CompareStringOrdinal(LPCWCH a, int lengthA, LPCWCH b, int lengthB, BOOL ignoreCase) {
     if (a == nullptr || b == nullptr || lengthA < -1 || lengthB < -1) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

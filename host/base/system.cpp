@@ -36,7 +36,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     return TRUE;
 }
 
-void GetSystemInfo(SYSTEM_INFO* info) {
+void GetSystemInfo(LPSYSTEM_INFO info) {
     if (info == nullptr) return;
     *info = SYSTEM_INFO{};
     info->wProcessorArchitecture = 9;  // x64
@@ -63,8 +63,8 @@ void SetLastError(DWORD error) {
     lastError = error;
 }
 
-DWORD FormatMessageW(DWORD flags, const void*, DWORD messageId, DWORD, LPWSTR buffer, DWORD size,
-                     void*) {
+DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer, DWORD size,
+                     va_list*) {
     struct Text {
         LONG code;
         const wchar_t* text;

@@ -2,6 +2,7 @@
 // Process and thread services: thread ids, the processor count, the monotonic clock
 // and the last-error value.
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "host/base/win_types.h"
@@ -39,7 +40,8 @@ struct SYSTEM_INFO {
     WORD wProcessorLevel;
     WORD wProcessorRevision;
 };
-void GetSystemInfo(SYSTEM_INFO* info);
+using LPSYSTEM_INFO = SYSTEM_INFO*;
+void GetSystemInfo(LPSYSTEM_INFO info);
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
@@ -50,8 +52,8 @@ void SetLastError(DWORD error);
 // ERROR_INSUFFICIENT_BUFFER when the text does not fit, ERROR_INVALID_PARAMETER otherwise).
 constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
-DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
-                     LPWSTR buffer, DWORD size, void* arguments);
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                     DWORD size, va_list* arguments);
 
 namespace host {
 

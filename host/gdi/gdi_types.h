@@ -24,8 +24,8 @@ using HGDIOBJ = void*;
 using HIMAGELIST = host::ImageList*;
 
 // Colour values are 0x00BBGGRR.
-constexpr COLORREF RGB(int r, int g, int b) {
-    return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return static_cast<COLORREF>(r | (g << 8) | (b << 16));
 }
 constexpr BYTE GetRValue(COLORREF c) {
     return static_cast<BYTE>(c & 0xFF);
@@ -169,6 +169,7 @@ struct PAINTSTRUCT {
     BOOL fIncUpdate = FALSE;
     BYTE rgbReserved[32] = {};
 };
+using LPPAINTSTRUCT = PAINTSTRUCT*;
 
 struct TEXTMETRICW {
     LONG tmHeight = 0;

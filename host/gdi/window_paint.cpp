@@ -109,7 +109,7 @@ int ReleaseDC(HWND window, HDC dc) {
     return 1;
 }
 
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     if (!paint || !window) return nullptr;
     HDC dc = MakeWindowDc(window, true);
     if (!dc) return nullptr;

@@ -14,7 +14,7 @@ HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 // Fills the paint record (by default: the whole client area, no erase) and answers a
 // context on the window's surface; null for a window that does not exist.
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 namespace host {

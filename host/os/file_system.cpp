@@ -214,9 +214,9 @@ BOOL DeleteFileW(LPCWSTR path) {
     return TRUE;
 }
 
-int _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir,
-                  std::size_t dirSize, wchar_t* name, std::size_t nameSize, wchar_t* ext,
-                  std::size_t extSize) {
+errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, size_t driveSize, wchar_t* dir,
+                      size_t dirSize, wchar_t* name, size_t nameSize, wchar_t* ext,
+                      size_t extSize) {
     struct Out {
         wchar_t* buffer;
         std::size_t size;

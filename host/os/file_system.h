@@ -66,13 +66,15 @@ constexpr std::size_t _MAX_DIR = 256;
 constexpr std::size_t _MAX_FNAME = 256;
 constexpr std::size_t _MAX_EXT = 256;
 
+// The C runtime's error-number type.
+using errno_t = int;
+
 // Splits a path into drive ("C:"), folder (with its closing separator), name and
 // extension (with its dot). Any part may be skipped with a null buffer and size 0.
 // Answers 0; EINVAL for a null path or a null buffer with a size (or the reverse);
 // ERANGE when a part does not fit its buffer, with every buffer emptied.
-int _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir,
-                  std::size_t dirSize, wchar_t* name, std::size_t nameSize, wchar_t* ext,
-                  std::size_t extSize);
+errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, size_t driveSize, wchar_t* dir,
+                      size_t dirSize, wchar_t* name, size_t nameSize, wchar_t* ext, size_t extSize);
 
 // The bitmap manager's split of a file name: folder (drive and directory, with its closing
 // separator), base name and extension (with its dot). A null name gives three empty parts.

@@ -96,7 +96,7 @@ std::map<std::wstring, Value>& CreateKey(Registry& registry, const KeyId& id) {
 
 }  // namespace
 
-LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
+LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     Registry& registry = TheRegistry();
@@ -110,8 +110,8 @@ LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD sizeBytes) {
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD sizeBytes) {
     if (reserved || (data && !sizeBytes)) return ERROR_INVALID_PARAMETER;
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
@@ -136,7 +136,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LP
     return ERROR_SUCCESS;
 }
 
-LONG RegCloseKey(HKEY key) {
+LSTATUS RegCloseKey(HKEY key) {
     if (IsRootKey(key)) return ERROR_SUCCESS;
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);

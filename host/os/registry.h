@@ -30,14 +30,14 @@ constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
 // Opens root\subKey (root may be a root key or an open key; a null or empty subKey opens
 // root again). Answers ERROR_SUCCESS, or ERROR_FILE_NOT_FOUND with *result null when the
 // key does not exist. Every access is granted.
-LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 // Reads a value (null or empty name: the key's default value). type and data may be
 // null; with data null, *sizeBytes receives the size. A buffer smaller than the value
 // answers ERROR_MORE_DATA with the size needed and nothing copied. The bytes are copied
 // as stored: no terminator is added.
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD sizeBytes);
-LONG RegCloseKey(HKEY key);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD sizeBytes);
+LSTATUS RegCloseKey(HKEY key);
 
 namespace host {
 

@@ -21,7 +21,7 @@ class CustAttrib : public ReferenceTarget {
 public:
     SClass_ID SuperClassID() override { return CUST_ATTRIB_CLASS_ID; }
     // The name the host shows for the attribute.
-    virtual const wchar_t* GetName() { return L"Custom Attribute"; }
+    virtual const MCHAR* GetName() { return L"Custom Attribute"; }
     // The attribute's pages in the material editor; none by default.
     virtual ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) { return nullptr; }
 };

@@ -27,8 +27,8 @@ public:
     // Called once when the step holding the record is accepted.
     virtual void EndHold() {}
     virtual BaseInterface* GetInterface(Interface_ID /*id*/) { return nullptr; }
-    virtual INT_PTR Execute(int /*cmd*/, UINT_PTR /*arg1*/ = 0, UINT_PTR /*arg2*/ = 0,
-                            UINT_PTR /*arg3*/ = 0) {
+    virtual INT_PTR Execute(int /*cmd*/, ULONG_PTR /*arg1*/ = 0, ULONG_PTR /*arg2*/ = 0,
+                            ULONG_PTR /*arg3*/ = 0) {
         return -1;
     }
 };

@@ -49,8 +49,8 @@ public:
 
     // ReplaceReference rules: undoable while theHold holds. Watching is no dependency, so it
     // never makes a loop: the owner may watch a target that depends on the owner itself.
-    RefResult SetRef(RefTargetHandle target) { return ReplaceReference(0, target, FALSE); }
-    RefTargetHandle GetRef() const { return ref; }
+    void SetRef(RefTargetHandle target) { ReplaceReference(0, target, FALSE); }
+    RefTargetHandle GetRef() { return ref; }
 
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? ref : nullptr; }

@@ -9,9 +9,9 @@ public:
     SingleRefMaker() = default;
     ~SingleRefMaker() override;
 
-    // Replaces the reference (ReplaceReference rules: a loop fails, the old target may be
-    // auto-deleted).
-    RefResult SetRef(RefTargetHandle target) { return ReplaceReference(0, target); }
+    // Replaces the reference (ReplaceReference rules: a loop leaves the old reference, the
+    // old target may be auto-deleted); GetRef tells which one holds.
+    void SetRef(RefTargetHandle target) { ReplaceReference(0, target); }
     RefTargetHandle GetRef() const { return ref; }
 
     int NumRefs() override { return 1; }

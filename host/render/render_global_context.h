@@ -62,7 +62,7 @@ public:
     // Null when the render has no view (a window-less render).
     virtual ViewParams* GetViewParams() { return nullptr; }
     // A camera-space point on the screen, in pixels.
-    virtual Point2 MapToScreen(Point3 p);
+    Point2 MapToScreen(Point3 p);
 
     IRenderElementMgr* GetRenderElementMgr() { return renderElementMgr; }
     int NRenderElements();

@@ -15,7 +15,7 @@ void ModuleImage::SetFileName(std::wstring_view name) {
 
 }  // namespace host
 
-DWORD GetModuleFileNameW(HMODULE module, wchar_t* buffer, DWORD size) {
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     if (buffer == nullptr || size == 0) return 0;
     buffer[0] = L'\0';
     if (module == nullptr) return 0;

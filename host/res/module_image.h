@@ -52,4 +52,4 @@ private:
 // The module's file name, cut to size - 1 characters and terminated. Answers the number of
 // characters copied, or size when the name was cut, as Win32 does; 0 for a null module, a
 // module without a file name, or size 0.
-DWORD GetModuleFileNameW(HMODULE module, wchar_t* buffer, DWORD size);
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);

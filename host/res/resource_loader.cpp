@@ -21,7 +21,7 @@ const MenuTemplate* FindMenuTemplate(HINSTANCE instance, WORD id) {
 
 }  // namespace host
 
-int LoadStringW(HINSTANCE instance, UINT id, wchar_t* buffer, int bufferMax) {
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
     if (buffer == nullptr || bufferMax <= 0) return 0;
     buffer[0] = L'\0';
     if (instance == nullptr) return 0;

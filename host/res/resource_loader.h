@@ -13,7 +13,7 @@
 // points: a wchar_t holds one), and terminates it. Answers the number of characters copied;
 // 0 (and an empty buffer) when the string is missing or empty or the module is null. Unlike
 // Win32, bufferMax 0 does not answer a pointer into the resource: it answers 0.
-int LoadStringW(HINSTANCE instance, UINT id, wchar_t* buffer, int bufferMax);
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 
 namespace host {
 

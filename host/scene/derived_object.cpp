@@ -27,7 +27,7 @@ int IDerivedObject::CanConvertToType(Class_ID obtype) {
     return base != nullptr ? base->CanConvertToType(obtype) : 0;
 }
 
-BOOL IDerivedObject::IsRenderable() {
+int IDerivedObject::IsRenderable() {
     return base != nullptr ? base->IsRenderable() : FALSE;
 }
 

@@ -24,7 +24,7 @@ public:
     void GetClassName(MSTR& s) override { s = L"Derived Object"; }
     Object* FindBaseObject() override;
     int CanConvertToType(Class_ID obtype) override;
-    BOOL IsRenderable() override;
+    int IsRenderable() override;
     BOOL IsShapeObject() override;
 
     int NumRefs() override { return 1 + NumModifiers(); }

@@ -91,7 +91,7 @@ public:
     virtual Object* ConvertToType(TimeValue t, Class_ID obtype);
     // Whether the object is of that class or derives from it.
     virtual BOOL IsSubClassOf(Class_ID classID) { return classID == ClassID() ? TRUE : FALSE; }
-    virtual BOOL IsRenderable() { return FALSE; }
+    virtual int IsRenderable() { return FALSE; }
     virtual BOOL IsShapeObject() { return FALSE; }
     // The object at the bottom of a modifier stack: this object unless it is a derived one.
     virtual Object* FindBaseObject() { return this; }
@@ -136,7 +136,7 @@ private:
 class GeomObject : public Object {
 public:
     SClass_ID SuperClassID() override { return GEOMOBJECT_CLASS_ID; }
-    BOOL IsRenderable() override { return TRUE; }
+    int IsRenderable() override { return TRUE; }
     // The mesh to render at t, through a conversion to a triangle object. needDelete is
     // set when the caller owns the answer (delete it with delete); null when the object
     // cannot convert.

@@ -73,8 +73,8 @@ public:
                             float& dot_nl, float& diffuseCoef);
     // Camera space; (0, 0, 0) for a light without a position.
     virtual Point3 LightPosition() { return Point3(0.0f, 0.0f, 0.0f); }
-    virtual INT_PTR Execute(int /*cmd*/, UINT_PTR /*arg1*/ = 0, UINT_PTR /*arg2*/ = 0,
-                            UINT_PTR /*arg3*/ = 0) {
+    virtual INT_PTR Execute(int /*cmd*/, ULONG_PTR /*arg1*/ = 0, ULONG_PTR /*arg2*/ = 0,
+                            ULONG_PTR /*arg3*/ = 0) {
         return 0;
     }
     // The host's lights offer no interfaces (the components interface is absent).

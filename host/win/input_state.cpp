@@ -93,7 +93,7 @@ HWND GetCapture() {
     return host::TheInputState().capture;
 }
 
-BOOL GetCursorPos(POINT* point) {
+BOOL GetCursorPos(LPPOINT point) {
     if (point == nullptr) return FALSE;
     *point = host::TheInputState().cursor;
     return TRUE;

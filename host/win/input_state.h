@@ -46,7 +46,7 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 
 // Screen coordinates.
-BOOL GetCursorPos(POINT* point);
+BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 
 // The high bit (a negative answer) when the key is down. VK_SHIFT, VK_CONTROL and VK_MENU

@@ -186,7 +186,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
     return timers.size() != before ? TRUE : FALSE;
 }
 
-BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
     if (!msg) return FALSE;
     const bool anyMessage = filterMin == 0 && filterMax == 0;
     host::PumpState& s = host::ThePumpState();

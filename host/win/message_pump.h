@@ -20,6 +20,7 @@ struct MSG {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
 };
+using LPMSG = MSG*;
 
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
@@ -34,7 +35,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_PAINT, a window of that family with a region to paint gets one, as on the host: it
 // stays until the window is painted. Answers FALSE when there is none. Lets a long job on
 // the user-interface thread keep its own window responsive and drawn.
-BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg);
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg);
 // Nothing to translate: the stand-in posts no keyboard messages. Answers FALSE.
 BOOL TranslateMessage(const MSG* msg);
 // Sends the message to its window and answers the window's result. WM_PAINT paints the

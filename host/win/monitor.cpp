@@ -76,7 +76,7 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
     return MonitorFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, flags);
 }
 
-BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
     if (monitor == nullptr || info == nullptr || info->cbSize != sizeof(MONITORINFO)) return FALSE;
     info->rcMonitor = monitor->rect;
     info->rcWork = monitor->rect;

@@ -22,6 +22,7 @@ struct MONITORINFO {
     RECT rcWork;
     DWORD dwFlags = 0;
 };
+using LPMONITORINFO = MONITORINFO*;
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
@@ -39,7 +40,7 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 // Fails on a null monitor or info, or a wrong cbSize. The work area is the whole monitor
 // (there is no task bar).
-BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 // Unknown metrics answer 0.
 int GetSystemMetrics(int index);
 // SPI_GETWORKAREA only (into a RECT); other actions fail.

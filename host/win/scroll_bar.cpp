@@ -101,7 +101,7 @@ bool ScrollBarRequest(HWND scrollBar, WORD code, int thumbPos) {
 
 }  // namespace host
 
-int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL /*redraw*/) {
+int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL /*redraw*/) {
     host::Bar* b = host::FindBar(window, bar);
     if (b == nullptr || info == nullptr || info->cbSize != sizeof(SCROLLINFO)) return 0;
     if ((info->fMask & SIF_RANGE) != 0) {

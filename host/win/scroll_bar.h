@@ -41,9 +41,10 @@ struct SCROLLINFO {
     int nPos = 0;
     int nTrackPos = 0;
 };
+using LPCSCROLLINFO = const SCROLLINFO*;
 
 // Answer the new position; 0 for a missing window or a wrong cbSize.
-int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
+int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
 BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
 // Answers the previous position.
 int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);

@@ -156,7 +156,7 @@ TEST_F(ReferenceMakerTest, SingleRefMakerHoldsOneReference) {
     auto* t = new Obj(j, "t");
     {
         SingleRefMaker holder;
-        EXPECT_EQ(holder.SetRef(t), REF_SUCCEED);
+        holder.SetRef(t);
         EXPECT_EQ(holder.GetRef(), t);
         EXPECT_EQ(host::Dependents(t), std::vector<ReferenceMaker*>{&holder});
     }
