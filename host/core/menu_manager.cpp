@@ -31,7 +31,7 @@ private:
     MSTR shownTitle;  // what GetTitle last answered
 };
 
-class Menu final : public IMenu {
+class HostMenu final : public IMenu {
 public:
     void SetTitle(const MCHAR* customTitle) override { title = customTitle; }
     const MSTR& GetTitle() override { return title; }
@@ -123,12 +123,12 @@ const MSTR& HostMenuItem::GetTitle() {
     return shownTitle;
 }
 
-IMenuItem* Menu::GetItem(int position) {
+IMenuItem* HostMenu::GetItem(int position) {
     return position >= 0 && position < NumItems() ? items[static_cast<std::size_t>(position)]
                                                   : nullptr;
 }
 
-void Menu::AddItem(IMenuItem* item, int position) {
+void HostMenu::AddItem(IMenuItem* item, int position) {
     if (!item || std::find(items.begin(), items.end(), item) != items.end()) return;
     if (position < 0 || position > NumItems())
         items.push_back(item);
@@ -136,11 +136,11 @@ void Menu::AddItem(IMenuItem* item, int position) {
         items.insert(items.begin() + position, item);
 }
 
-void Menu::RemoveItem(int position) {
+void HostMenu::RemoveItem(int position) {
     if (position >= 0 && position < NumItems()) items.erase(items.begin() + position);
 }
 
-void Menu::RemoveItem(IMenuItem* item) {
+void HostMenu::RemoveItem(IMenuItem* item) {
     const auto it = std::find(items.begin(), items.end(), item);
     if (it != items.end()) items.erase(it);
 }
@@ -204,7 +204,7 @@ int MenuBarUpdates() {
 }  // namespace host
 
 IMenu* GetIMenu() {
-    TheMenusState().menuPool.push_back(std::make_unique<host::Menu>());
+    TheMenusState().menuPool.push_back(std::make_unique<host::HostMenu>());
     return TheMenusState().menuPool.back().get();
 }
 
