@@ -624,7 +624,8 @@ Mesh AddMeshObjects() {
     box.SetSelLevel(MESH_FACE);
     box.faceSel.SetSize(box.getNumFaces());
     box.faceSel.Set(1);
-    box.SpecifyNormals()->CheckNormals();
+    box.SpecifyNormals();
+    box.GetSpecifiedNormals()->CheckNormals();
     TriObject* tri = CreateNewTriObject();  // owned by the node's reference
     tri->mesh = box;
     host::CreateNode(L"Tri")->SetObjectRef(tri);
