@@ -83,10 +83,10 @@ public:
     void SetTime(TimeValue t) override { UpdateUI(t); }
     void UpdateUI(TimeValue t) override;
     void Invalidate() override;
-    void Invalidate(ParamID pid, int tabIndex = -1) override;
-    void Enable(ParamID pid, BOOL onOff, int tabIndex = -1) override;
-    void Show(ParamID pid, BOOL showHide, int tabIndex = -1) override;
-    void SetRange(ParamID pid, float low, float high, int tabIndex = -1) override;
+    void Invalidate(ParamID pid, int tabIndex = 0) override;
+    void Enable(ParamID pid, BOOL onOff, int tabIndex = 0) override;
+    void Show(ParamID pid, BOOL showHide, int tabIndex = 0) override;
+    void SetRange(ParamID pid, float low, float high, int tabIndex = 0) override;
     void ShowWindow(BOOL show) override {
         if (hwnd) ::ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
     }

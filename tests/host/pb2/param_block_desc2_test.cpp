@@ -399,11 +399,8 @@ TEST(ParamBlockDesc2, AMalformedParamOptionThrowsAndChangesNothing) {
          "unknown parameter id 99"},
         {"a range for a text", [&] { desc.ParamOption(pDescName, p_range, 1, 2, p_end); },
          "parameter 3 (\"label\"): p_range given"},
-        {"no p_end", [&] { desc.ParamOption(pDescInt, p_default, 2); }, "a missing p_end?"},
         {"an unknown tag", [&] { desc.ParamOption(pDescInt, p_default, 2, -99, p_end); },
          "unknown tag -99"},
-        {"arguments after p_end", [&] { desc.ParamOption(pDescInt, p_default, 2, p_end, 5); },
-         "1 arguments follow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -508,6 +508,12 @@ TEST_F(ParamMap, EnableShowAndRangeReachTheParametersControls) {
     map->Enable(pUiFlags, FALSE, 1);
     EXPECT_TRUE(IsWindowEnabled(Item(map, 1051)));
     EXPECT_FALSE(IsWindowEnabled(Item(map, 1052)));
+    // Without an entry the first one is meant; -1 reaches every entry.
+    map->Enable(pUiFlags, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(Item(map, 1051)));
+    map->Enable(pUiFlags, TRUE, -1);
+    EXPECT_TRUE(IsWindowEnabled(Item(map, 1051)));
+    EXPECT_TRUE(IsWindowEnabled(Item(map, 1052)));
 
     map->Show(pUiColor, FALSE);
     EXPECT_FALSE(IsWindowVisible(Item(map, 1006)));
