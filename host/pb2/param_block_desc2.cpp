@@ -100,7 +100,8 @@ PB2Value ReadValue(DeclReader& in, ParamType2 type, const char* what) {
     } else if (base == TYPE_RGBA) {
         v.p = Point3(in.Colour(what));
     } else if (IsStringType(base)) {
-        if (const wchar_t* text = in.Text(what)) v.s = text;
+        // Borrowed from the declaration, as its names are.
+        v.s = const_cast<MCHAR*>(in.Text(what));
     } else {
         in.Fail(std::string(what) + " given for a type that takes none");
     }

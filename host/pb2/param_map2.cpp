@@ -371,7 +371,7 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
             break;
         case host::ParamControl::EditBox:
             if (!d.ctrl_IDs.empty() && value(entry, v)) {
-                std::wstring text = v.s;
+                std::wstring text = v.s ? v.s : L"";
                 if (IsIntType(d.type))
                     text = std::to_wstring(v.i);
                 else if (IsFloatType(d.type))
@@ -388,7 +388,7 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
                 if (!b || (d.flags & P_NO_AUTO_LABELS) != 0) break;
                 std::wstring label;
                 if (IsStringType(d.type)) {
-                    label = v.s.empty() ? L"None" : v.s;
+                    label = v.s && *v.s ? v.s : L"None";
                 } else if (auto* node = dynamic_cast<INode*>(v.r)) {
                     label = node->GetName();
                 } else if (v.r) {

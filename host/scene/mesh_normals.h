@@ -61,7 +61,7 @@ public:
     Point3 GetNormal(int face, int corner) const;
 
     bool GetNormalExplicit(int i) const { return i >= 0 && i < GetNumNormals() && explicitN[i]; }
-    void SetNormalExplicit(int i, bool on = true) {
+    void SetNormalExplicit(int i, bool on) {
         if (i >= 0 && i < GetNumNormals()) explicitN[i] = on;
     }
 

@@ -124,7 +124,7 @@ public:
     int GetNormalIndex(int face, int corner) { return CornerNormal(face, corner); }
     Point3 GetNormal(int face, int corner) const;
     bool GetNormalExplicit(int i) const { return i >= 0 && i < GetNumNormals() && explicitN[i]; }
-    void SetNormalExplicit(int i, bool on = true) {
+    void SetNormalExplicit(int i, bool on) {
         if (i >= 0 && i < GetNumNormals()) explicitN[i] = on;
     }
     DWORD GetFlags() const { return flags; }

@@ -86,7 +86,7 @@ private:
 class FileAccessor : public PBAccessor {
 public:
     void Set(PB2Value& v, ReferenceMaker*, ParamID id, int, TimeValue) override {
-        sets.push_back({id, v.s, theHold.Holding() != 0});
+        sets.push_back({id, v.s ? v.s : L"", theHold.Holding() != 0});
     }
     struct Seen {
         ParamID id;
