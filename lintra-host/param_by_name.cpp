@@ -75,7 +75,7 @@ SClass_ID ObjectSuperclass(ParamType2 base) {
 
 // The stored form of one value for the base type, or nothing when it does not fit.
 std::optional<PB2Value> Stored(ParamType2 base, const ParamScalar& value,
-                                std::deque<std::wstring>& texts) {
+                               std::deque<std::wstring>& texts) {
     PB2Value stored;
     if (const auto* i = std::get_if<int>(&value)) {
         // A switch stores 0 or 1; another number would read as on to some code and as off

@@ -432,8 +432,7 @@ struct ObjectRecord {
 // every reader of outside values does (numbers inside their range, floats finite: a file
 // must not ask the engine for sizes no user could set); an object is read as its id, a
 // text into `text`, which v then points at.
-bool ReadParamValue(ILoad& in, const ParamDef& def, PB2Value& v, ULONG& refId,
-                    std::wstring& text) {
+bool ReadParamValue(ILoad& in, const ParamDef& def, PB2Value& v, ULONG& refId, std::wstring& text) {
     const int type = def.type;
     bool ok = true;
     if (IsIntType(type)) {
@@ -1366,7 +1365,7 @@ private:
     // What a slot is offered where the file names a node, made only then; never kept.
     std::optional<host::SceneNode> offeredNode;
     std::vector<int> ownerSlots;   // by block: its slot in its owner, else -1
-    std::vector<PB2Value> values;    // one parameter's, read again from the file
+    std::vector<PB2Value> values;  // one parameter's, read again from the file
     std::vector<std::wstring> texts;  // their texts
 };
 
