@@ -93,7 +93,8 @@ void RefreshLinesetEdgeRollout(Lnt4Lineset* lineset, IParamBlock2* edgeBlock, Pa
     Lnt4LinesetBasicDlgProc* basic = FindLinesetBasicDlgProc(lineset);
     IParamMap2* edgeMap = basic ? basic->GetEdgeChildMap() : nullptr;
     if (!edgeMap || !edgeBlock || edgeMap->GetParamBlock() != edgeBlock) return;
-    edgeMap->Invalidate(changed);
+    // -1: every entry, as the change may be any entry of a table.
+    edgeMap->Invalidate(changed, -1);
     if (Lnt4LinesetEdgeDlgProc* edges = basic->GetEdgeDlgProc()) {
         Interval valid = FOREVER;
         edges->Update(GetCOREInterface()->GetTime(), valid, edgeMap);

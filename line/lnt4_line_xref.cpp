@@ -66,7 +66,7 @@ std::vector<XrefSceneTree> XrefSceneTrees() {
         const int i = top.next++;
         INode* tree = top.owner->GetXRefTree(i);
         if (!tree) continue;
-        found.push_back({tree, top.owner->GetXRefFile(i).GetIdAsString()});
+        found.push_back({tree, top.owner->GetXRefFile(i).GetIdAsString().data()});
         // A tree met again on the way down would list itself without end.
         bool onPath = false;
         for (const Pending& p : stack)
@@ -235,7 +235,8 @@ RefResult Lnt4LineXref::NotifyRefChanged(const Interval& /*changeInt*/, RefTarge
     IParamBlock2* block = GetParamBlock(0);
     if (message == REFMSG_CHANGE && block && hTarget == block) {
         const ParamID changed = block->LastNotifyParamID();
-        if (IParamMap2* map = block->GetMap()) map->Invalidate(changed);
+        // -1: every entry, as the change may be any entry of a table.
+        if (IParamMap2* map = block->GetMap()) map->Invalidate(changed, -1);
         if (changed == linexref_helper) CorrectSystemEffect(this);
     } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
         CorrectSystemEffect(this);
@@ -290,7 +291,7 @@ Lnt4HelperLineMerge* GetLineMergeHelper(INode* node, std::wstring* assetId, Help
     for (int depth = 0; obj && depth < 64; ++depth) {
         auto* wrapper = static_cast<IXRefObject8*>(obj->GetInterface(IID_XREF_OBJECT8));
         if (!wrapper) break;
-        if (assetId) *assetId = wrapper->GetActiveFile().GetIdAsString();
+        if (assetId) *assetId = wrapper->GetActiveFile().GetIdAsString().data();
         obj = wrapper->GetSourceObject();
         external = true;
     }
@@ -300,10 +301,10 @@ Lnt4HelperLineMerge* GetLineMergeHelper(INode* node, std::wstring* assetId, Help
         if (!c->IsNodeInContent(node, true)) continue;
         external = true;
         if (assetId) {
-            if (auto local = c->GetLocalDefinitionFileName(); !local.GetFileName().empty())
-                *assetId = local.GetIdAsString();
-            if (auto source = c->GetSourceDefinitionFileName(); !source.GetFileName().empty())
-                *assetId = source.GetIdAsString();
+            if (auto local = c->GetLocalDefinitionFileName(); !local.GetFileName().isNull())
+                *assetId = local.GetIdAsString().data();
+            if (auto source = c->GetSourceDefinitionFileName(); !source.GetFileName().isNull())
+                *assetId = source.GetIdAsString().data();
         }
     }
     if (external != (wanted == HelperState::External)) return nullptr;

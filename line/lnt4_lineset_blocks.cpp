@@ -178,12 +178,14 @@ void LinesetPBAccessor::TabChanged(tab_changes /*change*/, Tab<PB2Value>* /*tab*
 void LineSetAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*tabIndex*/,
                           TimeValue /*t*/) {
     Lnt4Lineset* lineset = AsLineset(owner);
-    if (!lineset || v.s.empty()) return;
+    if (!lineset || !v.s || !*v.s) return;
+    // The text is lent for the call; loading changes the blocks, so keep a copy.
+    const std::wstring path = v.s;
     if (id == lineset_load) {
         theHold.Begin();
         macroRecorder->Disable();
         try {
-            LoadLineSettingsFile(lineset, v.s.c_str());
+            LoadLineSettingsFile(lineset, path.c_str());
         } catch (...) {
             // What was loaded so far goes back, and the recorder and the hold are as before.
             macroRecorder->Enable();
@@ -194,7 +196,7 @@ void LineSetAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*
         const wchar_t* label = GetString(ParamChangeStringId);
         theHold.Accept(label ? label : L"");
     } else if (id == lineset_save) {
-        SaveLineSettingsFile(lineset, v.s.c_str());
+        SaveLineSettingsFile(lineset, path.c_str());
     }
 }
 

@@ -1,7 +1,9 @@
 #include "lintra-host/param_by_name.h"
 
 #include <cstdio>
+#include <deque>
 #include <optional>
+#include <string>
 
 #include "host/base/strings.h"
 #include "host/pb2/iparam_block2.h"
@@ -72,7 +74,8 @@ SClass_ID ObjectSuperclass(ParamType2 base) {
 }
 
 // The stored form of one value for the base type, or nothing when it does not fit.
-std::optional<PB2Value> Stored(ParamType2 base, const ParamScalar& value) {
+std::optional<PB2Value> Stored(ParamType2 base, const ParamScalar& value,
+                               std::deque<std::wstring>& texts) {
     PB2Value stored;
     if (const auto* i = std::get_if<int>(&value)) {
         // A switch stores 0 or 1; another number would read as on to some code and as off
@@ -98,7 +101,8 @@ std::optional<PB2Value> Stored(ParamType2 base, const ParamScalar& value) {
         }
     } else if (const auto* s = std::get_if<std::wstring>(&value)) {
         if (IsStringType(base)) {
-            stored.s = *s;
+            // The value points at its text, which `texts` keeps until the block has copied it.
+            stored.s = texts.emplace_back(*s).data();
             return stored;
         }
     } else if (const auto* p = std::get_if<Point3>(&value)) {
@@ -154,7 +158,7 @@ std::string StoredText(const ParamDef& def, const PB2Value& v) {
 // `kept` says so.
 bool KeptInRange(const ParamDef& def, PB2Value& stored, std::string& error, std::string& kept) {
     const PB2Value inRange = host::KeepInRange(def, stored);
-    if (inRange == stored) return true;
+    if (host::SameValue(inRange, stored)) return true;
     const std::optional<host::StoredRange> range = host::RangeOf(def);
     if (host::IsChoiceParam(def)) {
         error = "must be one of " + std::to_string(static_cast<int>(range->low)) + " to " +
@@ -172,7 +176,8 @@ bool KeptInRange(const ParamDef& def, PB2Value& stored, std::string& error, std:
 
 // The stored values of the whole value for the parameter; false with the reason.
 bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2Value>& out,
-                  std::string& error, std::vector<std::string>* kept = nullptr) {
+                  std::deque<std::wstring>& texts, std::string& error,
+                  std::vector<std::string>* kept = nullptr) {
     const ParamType2 base = BaseType(def.type);
     if (base == TYPE_BITMAP) {
         error = "is a bitmap parameter, which cannot be set by name";
@@ -191,7 +196,7 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
             return false;
         }
         for (std::size_t i = 0; i < entries->size(); ++i) {
-            auto stored = Stored(base, (*entries)[i]);
+            auto stored = Stored(base, (*entries)[i], texts);
             if (!stored) {
                 error = "entry " + std::to_string(i) + " must be " + KindOf(base).one;
                 return false;
@@ -207,7 +212,7 @@ bool StoredValues(const ParamDef& def, const ParamValue& value, std::vector<PB2V
         return true;
     }
     auto single = Single(value);
-    auto stored = single ? Stored(base, *single) : std::nullopt;
+    auto stored = single ? Stored(base, *single, texts) : std::nullopt;
     if (!stored) {
         error = "takes " + ParamKindText(def.type);
         return false;
@@ -288,7 +293,8 @@ bool SlotTakes(ReferenceMaker* owner, const ParamDef& def, ReferenceTarget* targ
 
 bool FitsParam(const ParamDef& def, const ParamValue& value, std::string& error) {
     std::vector<PB2Value> stored;
-    return StoredValues(def, value, stored, error);
+    std::deque<std::wstring> texts;
+    return StoredValues(def, value, stored, texts, error);
 }
 
 bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_view param,
@@ -304,8 +310,9 @@ bool SetParamByName(Animatable* owner, std::wstring_view block, std::wstring_vie
         return false;
     }
     std::vector<PB2Value> stored;
+    std::deque<std::wstring> texts;
     std::string why;
-    if (!StoredValues(*def, value, stored, why, kept)) {
+    if (!StoredValues(*def, value, stored, texts, why, kept)) {
         error = QuotedParam(block, param) + " " + why;
         return false;
     }

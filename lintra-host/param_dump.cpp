@@ -88,7 +88,7 @@ std::string DefaultText(const ParamDef& p) {
     if (IsFloatType(p.type)) return NumberText(v.f);
     if (IsPoint3Type(p.type))
         return "(" + NumberText(v.p.x) + ", " + NumberText(v.p.y) + ", " + NumberText(v.p.z) + ")";
-    if (IsStringType(p.type)) return "\"" + host::ToUtf8(v.s) + "\"";
+    if (IsStringType(p.type)) return "\"" + host::ToUtf8(v.s ? v.s : L"") + "\"";
     if (BaseType(p.type) == TYPE_BITMAP) return v.bm ? "set" : "none";
     return v.r ? "set" : "none";
 }

@@ -170,7 +170,7 @@ public:
     BOOL SetCustomImageList(HIMAGELIST& /*hCTools*/, ICurveCtl* /*ccont*/) override {
         return FALSE;
     }
-    BOOL GetToolTip(int /*iButton*/, std::wstring& /*toolTip*/, ICurveCtl* /*ccont*/) override {
+    BOOL GetToolTip(int /*iButton*/, MSTR& /*toolTip*/, ICurveCtl* /*ccont*/) override {
         return FALSE;
     }
     void ResetCallback(int curvenum, ICurveCtl* ccont) override;

@@ -223,7 +223,8 @@ RefResult Lnt4Zone::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHan
         validity = NEVER;
         if (block && hTarget == block) {
             const ParamID changed = block->LastNotifyParamID();
-            if (IParamMap2* map = block->GetMap()) map->Invalidate(changed);
+            // -1: every entry, as the change may be any entry of a table.
+            if (IParamMap2* map = block->GetMap()) map->Invalidate(changed, -1);
             if (Lnt4ZoneDlgProc* proc = GetZoneDlgProc(this)) {
                 // Edited in the material's zone rollout: the neighbours make room and the
                 // gradation control shows the new edges and colour.

@@ -192,7 +192,8 @@ RefResult Lnt4PerspectiveSWPoint::NotifyRefChanged(const Interval& /*changeInt*/
     IParamMap2* map = block->GetMap();
     Lnt4PerspectiveSWPointDlgProc* rollout = OpenRollout();
     if (!rollout) return REF_SUCCEED;
-    map->Invalidate(changed);
+    // -1: every entry, as the change may be any entry of a table.
+    map->Invalidate(changed, -1);
     const TimeValue t = GetCOREInterface()->GetTime();
     if (changed == swpoint_fov) rollout->UpdateLens(t);
     if (changed == swpoint_rangeType || changed == swpoint_fovInitial) rollout->UpdateControls(t);

@@ -73,7 +73,7 @@ void ApplyNormals(Src& source, Dst& dest, std::vector<int>& map, float blend, Po
         }
     }
     for (int i = 0; i < dest.GetNumNormals(); ++i)
-        dest.SetNormalExplicit(i);
+        dest.SetNormalExplicit(i, true);
 }
 
 // The channel's vertices, one per normal with the normal faces' corners, or null.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -38,6 +40,9 @@ struct IParamBlock2::EntryIndex {
 struct IParamBlock2::Rare {
     std::vector<PendingDeleted> pendingDeleted;  // entries whose target is being deleted
     std::wstring accessorText;                   // a text an accessor's Get answered, for GetStr
+    // The texts of the string parameters, each kept once for the block's life: values read
+    // from the block (by the plug-in, by undo records) point into it, so they stay valid.
+    std::set<std::wstring, std::less<>> texts;
     std::unique_ptr<EntryIndex> entryIndex;
     std::vector<KeyMark> keyMarks;  // keys set while animating
 };
@@ -115,6 +120,15 @@ tab_changes Inverse(tab_changes change) {
 
 // The undo record's and the class descriptor's way into a block.
 struct ParamBlockAccess {
+    // The block's copy of a text, or null for the empty text.
+    static MCHAR* KeptText(IParamBlock2& b, const MCHAR* s) {
+        if (!s || !*s) return nullptr;
+        auto& texts = b.Extra().texts;
+        auto it = texts.find(std::wstring_view(s));
+        if (it == texts.end()) it = texts.emplace(s).first;
+        return const_cast<MCHAR*>(it->c_str());
+    }
+
     static ParamDef* Def(const IParamBlock2& b, const IParamBlock2::Param& p) { return b.DefOf(p); }
 
     static int RefIndexOf(IParamBlock2& b, const IParamBlock2::Param* target, int entry) {
@@ -154,6 +168,7 @@ struct ParamBlockAccess {
         fresh.reserve(inserted.size());
         for (const PB2Value& v : inserted) {
             fresh.push_back(Normalized(*Def(b, p), v));
+            fresh.back().s = KeptText(b, fresh.back().s);
             if (held) fresh.back().r = nullptr;
         }
         if (!fresh.empty()) p.values.Insert(at, static_cast<int>(fresh.size()), fresh.data());
@@ -387,6 +402,7 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
             // Object defaults are none: a new block references nothing.
             PB2Value d = Normalized(*def, def->def);
             d.r = nullptr;
+            d.s = ParamBlockAccess::KeptText(*this, d.s);
             for (int e = 0; e < entries; ++e)
                 p.values.Set(e, d);
         }
@@ -565,13 +581,14 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const MCHAR*& v, Interval& 
     PB2Value copy;
     if (!GetPB2Value(id, t, copy, valid, tabIndex)) return FALSE;
     const int entry = IsTable(*DefOf(*p)) ? tabIndex : 0;
-    const std::wstring& stored = p->values.Text(entry);
-    if (copy.s != stored) {
+    const MCHAR* stored = p->values.Text(entry);
+    const MCHAR* answered = copy.s ? copy.s : L"";
+    if (answered != stored && std::wstring_view(answered) != stored) {
         // The accessor changed the text it answers; keep it for the caller.
-        Extra().accessorText = std::move(copy.s);
+        Extra().accessorText = answered;
         v = Extra().accessorText.c_str();
     } else {
-        v = stored.c_str();
+        v = stored;
     }
     return TRUE;
 }
@@ -679,7 +696,7 @@ BOOL IParamBlock2::KeyFrameAtTime(ParamID id, TimeValue t) {
     Param* p = Find(id);
     if (!p) return FALSE;
     const ParamDef* def = DefOf(*p);
-    if (def->accessor && def->accessor->KeyFrameAtTime(GetOwner(), id, t)) return TRUE;
+    if (def->accessor && def->accessor->KeyFrameAtTime(GetOwner(), id, 0, t)) return TRUE;
     if (!rare) return FALSE;
     const std::vector<KeyMark>& keyMarks = rare->keyMarks;
     return std::any_of(keyMarks.begin(), keyMarks.end(),
@@ -715,6 +732,7 @@ BOOL IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& value, i
             if (ReplaceReference(ParamBlockAccess::RefIndexOf(*this, p, entry), v.r) != REF_SUCCEED)
                 return FALSE;
         } else {
+            v.s = ParamBlockAccess::KeptText(*this, v.s);
             p->values.Set(entry, v);
         }
         if (record) {
@@ -780,7 +798,7 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, Point3& v, int tabIndex) {
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex) {
     if (!IsStringType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return FALSE;
     PB2Value x;
-    if (v) x.s = v;
+    x.s = const_cast<MCHAR*>(v);  // lent for the call; the block keeps a copy
     return SetPB2Value(id, t, x, tabIndex);
 }
 
@@ -956,7 +974,7 @@ int IParamBlock2::Insert(ParamID id, int at, int n, const Color* values) {
 int IParamBlock2::Insert(ParamID id, int at, int n, const wchar_t* const* values) {
     if (!IsStringType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
     return InsertValues(id, at, n, Values(n, values, [](PB2Value& v, const wchar_t* x) {
-                            if (x) v.s = x;
+                            v.s = const_cast<MCHAR*>(x);
                         }));
 }
 
@@ -992,7 +1010,7 @@ int IParamBlock2::Append(ParamID id, int n, const Color* values) {
 int IParamBlock2::Append(ParamID id, int n, const wchar_t* const* values) {
     if (!IsStringType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return -1;
     return AppendValues(id, n, Values(n, values, [](PB2Value& v, const wchar_t* x) {
-                            if (x) v.s = x;
+                            v.s = const_cast<MCHAR*>(x);
                         }));
 }
 
@@ -1026,7 +1044,10 @@ BOOL IParamBlock2::Reset(ParamID id) {
     // A table starts again from its declared size. Mirrors of it see the old entries go
     // and the new ones come, so they never keep an entry the table lost.
     const std::vector<PB2Value> fresh(static_cast<std::size_t>(std::max(0, def.tab_size)), d);
-    if (p->values.All() == fresh) return TRUE;
+    bool same = p->values.Count() == static_cast<int>(fresh.size());
+    for (int k = 0; same && k < p->values.Count(); ++k)
+        same = p->values.Equals(k, fresh[static_cast<std::size_t>(k)]);
+    if (same) return TRUE;
     const int old = p->values.Count();
     if (old > 0) EditTable(*this, *p, tab_delete, 0, old, 0, old, {});
     if (!fresh.empty())

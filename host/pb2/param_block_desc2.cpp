@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -99,7 +100,8 @@ PB2Value ReadValue(DeclReader& in, ParamType2 type, const char* what) {
     } else if (base == TYPE_RGBA) {
         v.p = Point3(in.Colour(what));
     } else if (IsStringType(base)) {
-        if (const wchar_t* text = in.Text(what)) v.s = text;
+        // Borrowed from the declaration, as its names are.
+        v.s = const_cast<MCHAR*>(in.Text(what));
     } else {
         in.Fail(std::string(what) + " given for a type that takes none");
     }
@@ -298,12 +300,13 @@ ParamBlockDesc2::ParamBlockDesc2(host::DeclArgCount args, BlockID blockId,
     SetClassDesc(classDesc);
 }
 
-void ParamBlockDesc2::ParamOption(host::DeclArgCount args, ParamID id, int option_tag, ...) {
+void ParamBlockDesc2::ParamOption(ParamID id, int option_tag, ...) {
     va_list list;
     va_start(list, option_tag);
     try {
-        // The options are read into a copy, so a malformed list changes nothing.
-        DeclReader in(list, args.count, int_name);
+        // The options are read into a copy, so a malformed list changes nothing. A plain
+        // variadic call carries no count: the list is read up to its p_end.
+        DeclReader in(list, std::numeric_limits<std::size_t>::max(), int_name);
         const int index = IDtoIndex(id);
         if (index < 0) in.Fail("ParamOption names unknown parameter id " + std::to_string(id));
         ParamDef p = params[static_cast<std::size_t>(index)];
@@ -312,8 +315,6 @@ void ParamBlockDesc2::ParamOption(host::DeclArgCount args, ParamID id, int optio
         in.SetParam(&p);
         ReadOptions(in, p, (flags & P_MULTIMAP) != 0, uis, true, msDefault, option_tag);
         in.SetParam(nullptr);
-        if (in.Left() != 0)
-            in.Fail(std::to_string(in.Left()) + " arguments follow the options' p_end");
         params[static_cast<std::size_t>(index)] = std::move(p);
         controls[static_cast<std::size_t>(index)] = std::move(uis);
     } catch (...) {

@@ -203,13 +203,11 @@ public:
     ParamType2 GetParameterType(ParamID id) const;
 
     // Changes options of a declared parameter after the declaration: tagged options as
-    // the declaration gives them (p_default, p_range, p_accessor, ...) up to p_end. A
-    // p_default sets the default and its two further copies. An unknown id or a malformed
-    // option list throws std::invalid_argument and leaves the parameter as it was.
-    template <typename... Rest>
-    void ParamOption(ParamID id, int option_tag, Rest... options) {
-        ParamOption(host::DeclArgCount{sizeof...(Rest)}, id, option_tag, options...);
-    }
+    // the declaration gives them (p_default, p_range, p_accessor, ...) up to p_end, which
+    // must close the list (the arguments are read up to it). A p_default sets the default
+    // and its two further copies. An unknown id or a malformed option list throws
+    // std::invalid_argument and leaves the parameter as it was.
+    void ParamOption(ParamID id, int option_tag, ...);
 
     // Refreshes the controls of every parameter map on a block of this descriptor: all of
     // them, or one parameter's (tabIndex -1: every entry).
@@ -244,7 +242,6 @@ public:
 private:
     ParamBlockDesc2(host::DeclArgCount args, BlockID blockId, const wchar_t* internalName,
                     int localName, ClassDesc2* classDesc, int blockFlags, ...);
-    void ParamOption(host::DeclArgCount args, ParamID id, int option_tag, ...);
     std::vector<host::RolloutSpec> rollouts;
     std::vector<ParamDef> params;
     std::vector<std::vector<host::ParamUI>> controls;  // by parameter index, in declaration order

@@ -83,10 +83,10 @@ public:
     void SetTime(TimeValue t) override { UpdateUI(t); }
     void UpdateUI(TimeValue t) override;
     void Invalidate() override;
-    void Invalidate(ParamID pid, int tabIndex = -1) override;
-    void Enable(ParamID pid, BOOL onOff, int tabIndex = -1) override;
-    void Show(ParamID pid, BOOL showHide, int tabIndex = -1) override;
-    void SetRange(ParamID pid, float low, float high, int tabIndex = -1) override;
+    void Invalidate(ParamID pid, int tabIndex = 0) override;
+    void Enable(ParamID pid, BOOL onOff, int tabIndex = 0) override;
+    void Show(ParamID pid, BOOL showHide, int tabIndex = 0) override;
+    void SetRange(ParamID pid, float low, float high, int tabIndex = 0) override;
     void ShowWindow(BOOL show) override {
         if (hwnd) ::ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
     }
@@ -371,7 +371,7 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
             break;
         case host::ParamControl::EditBox:
             if (!d.ctrl_IDs.empty() && value(entry, v)) {
-                std::wstring text = v.s;
+                std::wstring text = v.s ? v.s : L"";
                 if (IsIntType(d.type))
                     text = std::to_wstring(v.i);
                 else if (IsFloatType(d.type))
@@ -388,7 +388,7 @@ void ParamMap2::Refresh(const ParamDef& d, int tabIndex) {
                 if (!b || (d.flags & P_NO_AUTO_LABELS) != 0) break;
                 std::wstring label;
                 if (IsStringType(d.type)) {
-                    label = v.s.empty() ? L"None" : v.s;
+                    label = v.s && *v.s ? v.s : L"None";
                 } else if (auto* node = dynamic_cast<INode*>(v.r)) {
                     label = node->GetName();
                 } else if (v.r) {

@@ -85,17 +85,18 @@ public:
     virtual void SetTime(TimeValue t) = 0;
     virtual void UpdateUI(TimeValue t) = 0;
 
-    // Refreshes the controls of every parameter, or of one parameter (tabIndex -1: all its
-    // entries), from the block. Invalidating the whole map also posts one update of the user
-    // procedure, as a block change does, since the procedure draws controls of its own.
+    // Refreshes the controls of every parameter, or of one parameter (tabIndex: the entry of
+    // a table whose entries have controls of their own, -1 all of them), from the block.
+    // Invalidating the whole map also posts one update of the user procedure, as a block
+    // change does, since the procedure draws controls of its own.
     virtual void Invalidate() = 0;
-    virtual void Invalidate(ParamID id, int tabIndex = -1) = 0;
-    // Enables, shows or hides a parameter's controls (all of them: edit and spinner, every
-    // entry's check box unless tabIndex names one).
-    virtual void Enable(ParamID id, BOOL onOff, int tabIndex = -1) = 0;
-    virtual void Show(ParamID id, BOOL showHide, int tabIndex = -1) = 0;
+    virtual void Invalidate(ParamID id, int tabIndex = 0) = 0;
+    // Enables, shows or hides a parameter's controls: edit and spinner together; of a table
+    // with a check box per entry, entry tabIndex's (-1: every entry's).
+    virtual void Enable(ParamID id, BOOL onOff, int tabIndex = 0) = 0;
+    virtual void Show(ParamID id, BOOL showHide, int tabIndex = 0) = 0;
     // New limits of a parameter's spinner; the spinner's value is clamped into them.
-    virtual void SetRange(ParamID id, float low, float high, int tabIndex = -1) = 0;
+    virtual void SetRange(ParamID id, float low, float high, int tabIndex = 0) = 0;
     // Hides or shows the map's whole dialog.
     virtual void ShowWindow(BOOL show) = 0;
 };

@@ -69,7 +69,7 @@ void KeepParamInRange(IParamBlock2* block, const ParamDef& def, TimeValue t) {
         Interval valid = FOREVER;
         if (!block->GetPB2Value(def.ID, t, v, valid, entry)) continue;
         const PB2Value kept = KeepInRange(def, v);
-        if (!(kept == v)) block->SetPB2Value(def.ID, t, kept, entry);
+        if (!host::SameValue(kept, v)) block->SetPB2Value(def.ID, t, kept, entry);
     }
 }
 

@@ -4,6 +4,7 @@
 // numbering, which is why TYPE_INT is 1, TYPE_BOOL 4 and TYPE_REFTARG 18.
 
 #include <string>
+#include <string_view>
 
 #include "host/base/geom.h"
 #include "host/base/max_types.h"
@@ -108,13 +109,24 @@ enum tab_changes : int {
 // One parameter value (or table entry). Which field holds it follows the base type:
 // i for TYPE_INT and TYPE_BOOL, f for the float kinds, p for TYPE_POINT3 and TYPE_RGBA,
 // s for TYPE_STRING and TYPE_FILENAME, r for nodes, materials, maps and reference
-// targets, bm for bitmaps.
+// targets, bm for bitmaps. A text is the block's: a value read from a block points into
+// its storage (valid while the block lives); a value handed to a block lends its text for
+// the call, and the block keeps a copy. Null is the empty text.
 struct PB2Value {
     int i = 0;
     float f = 0.0f;
     Point3 p{};
-    std::wstring s{};
+    MCHAR* s = nullptr;
     ReferenceTarget* r = nullptr;
     PBBitmap* bm = nullptr;  // borrowed
-    bool operator==(const PB2Value&) const = default;
 };
+
+namespace host {
+// Whether two values hold the same: their texts compared by their characters (null as the
+// empty text), every other field as it is.
+inline bool SameValue(const PB2Value& a, const PB2Value& b) {
+    const auto text = [](const MCHAR* t) { return std::wstring_view(t ? t : L""); };
+    return a.i == b.i && a.f == b.f && a.p == b.p && text(a.s) == text(b.s) && a.r == b.r &&
+           a.bm == b.bm;
+}
+}  // namespace host

@@ -35,7 +35,6 @@ ParamValues::ParamValues(ParamValues&& o) noexcept : u(o.u), kind(o.kind), count
 
 ParamValues::~ParamValues() {
     if (kind == Kind::Table) delete u.table;
-    if (kind == Kind::Text) delete u.s;
 }
 
 void ParamValues::Check(int i) const {
@@ -43,7 +42,6 @@ void ParamValues::Check(int i) const {
 }
 
 void ParamValues::Clear() {
-    if (kind == Kind::Text) delete u.s;
     u = {};
 }
 
@@ -62,7 +60,7 @@ PB2Value ParamValues::Get(int i) const {
             v.p = Point3(u.p[0], u.p[1], u.p[2]);
             break;
         case Kind::Text:
-            if (u.s) v.s = *u.s;
+            v.s = u.s;
             break;
         case Kind::Ref:
             v.r = u.r;
@@ -95,13 +93,7 @@ void ParamValues::Set(int i, const PB2Value& v) {
             u.p[2] = v.p.z;
             break;
         case Kind::Text:
-            if (v.s.empty()) {
-                Clear();
-            } else if (u.s) {
-                *u.s = v.s;
-            } else {
-                u.s = new std::wstring(v.s);
-            }
+            u.s = v.s && *v.s ? v.s : nullptr;
             break;
         case Kind::Ref:
             u.r = v.r;
@@ -115,7 +107,7 @@ void ParamValues::Set(int i, const PB2Value& v) {
 }
 
 bool ParamValues::Equals(int i, const PB2Value& v) const {
-    return Get(i) == v;
+    return host::SameValue(Get(i), v);
 }
 
 ReferenceTarget* ParamValues::Ref(int i) const {
@@ -133,11 +125,15 @@ void ParamValues::SetRef(int i, ReferenceTarget* r) {
     if (kind == Kind::Ref) u.r = r;
 }
 
-const std::wstring& ParamValues::Text(int i) const {
-    if (Table()) return (*u.table)[i].s;
-    Check(i);
-    static const std::wstring none;
-    return kind == Kind::Text && u.s ? *u.s : none;
+const MCHAR* ParamValues::Text(int i) const {
+    const MCHAR* s = nullptr;
+    if (Table()) {
+        s = (*u.table)[i].s;
+    } else {
+        Check(i);
+        if (kind == Kind::Text) s = u.s;
+    }
+    return s ? s : L"";
 }
 
 std::vector<PB2Value> ParamValues::All() const {

@@ -2,8 +2,9 @@
 // A parameter's entries inside a block: a table's in a Tab of its own, a single value's in
 // place. Objects are made of many blocks of mostly single values (a line set has more than a
 // hundred with its brushes), so a single value keeps only what its type stores: a number, a
-// point or a pointer, in 24 bytes with its kind; a text is held out of line and only
-// when not empty. A single value answers as a table of one entry; while a splice replaces
+// point or a pointer, in 24 bytes with its kind; a text is a pointer to the block's copy
+// (the block keeps its texts; see KeptText), null when empty. A single value answers as a
+// table of one entry; while a splice replaces
 // it, it has none for a moment. Entries are read and written as whole PB2Values holding
 // only their type's field. Not for plug-in code.
 
@@ -37,8 +38,8 @@ public:
     bool Equals(int i, const PB2Value& v) const;
     ReferenceTarget* Ref(int i) const;
     void SetRef(int i, ReferenceTarget* r);
-    // The stored text of entry i, valid until it changes.
-    const std::wstring& Text(int i) const;
+    // The stored text of entry i, never null.
+    const MCHAR* Text(int i) const;
     std::vector<PB2Value> All() const;
 
     int SetCount(int n);
@@ -67,7 +68,7 @@ private:
         float p[3];
         ReferenceTarget* r;
         PBBitmap* bm;
-        std::wstring* s;       // owned; null for an empty text
+        MCHAR* s;              // the block's; null for an empty text
         Tab<PB2Value>* table;  // owned
     } u{};
     static_assert(sizeof(Payload) == sizeof(Payload::words));

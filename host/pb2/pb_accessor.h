@@ -25,7 +25,8 @@ public:
     virtual void TabChanged(tab_changes /*change*/, Tab<PB2Value>* /*tab*/,
                             ReferenceMaker* /*owner*/, ParamID /*id*/, int /*tabIndex*/,
                             int /*count*/) {}
-    virtual BOOL KeyFrameAtTime(ReferenceMaker* /*owner*/, ParamID /*id*/, TimeValue /*t*/) {
+    virtual BOOL KeyFrameAtTime(ReferenceMaker* /*owner*/, ParamID /*id*/, int /*tabIndex*/,
+                                TimeValue /*t*/) {
         return FALSE;
     }
     // Called when the descriptor lets the accessor go; module-owned accessors do nothing.

@@ -92,11 +92,14 @@ private:
 class BitmapStorage {
 public:
     BitmapStorage(int width, int height, int type = BMM_FLOAT_RGBA_32);
-    int Width() const { return width; }
-    int Height() const { return height; }
+    virtual ~BitmapStorage() = default;
+    BitmapStorage(const BitmapStorage&) = delete;
+    BitmapStorage& operator=(const BitmapStorage&) = delete;
+    int Width() { return width; }
+    int Height() { return height; }
     int Type() const { return type; }
     // The pixels, row after row from the top, and their type.
-    void* GetStoragePtr(int* type);
+    virtual void* GetStoragePtr(int* type);
     // Row y as floats, for float storage only; null outside 0..Height()-1 or for integer
     // storage.
     BMM_Color_fl* Row(int y);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "host/base/str_class.h"
+
 // A file an external reference or container comes from.
 struct XRefFileRecord {
     std::wstring fileName;  // empty when there is none
@@ -14,11 +16,13 @@ namespace MaxSDK::AssetManagement {
 class AssetUser {
 public:
     AssetUser() = default;
-    explicit AssetUser(const XRefFileRecord& f) : file(f) {}
-    const std::wstring& GetFileName() const { return file.fileName; }
-    std::wstring GetIdAsString() const { return file.assetId; }
+    explicit AssetUser(const XRefFileRecord& f)
+        : fileName(f.fileName.c_str()), assetId(f.assetId.c_str()) {}
+    const MSTR& GetFileName() const { return fileName; }
+    MSTR GetIdAsString() const { return assetId; }
 
 private:
-    XRefFileRecord file;
+    MSTR fileName;
+    MSTR assetId;
 };
 }  // namespace MaxSDK::AssetManagement

@@ -25,9 +25,9 @@ MeshNormalFace& MeshNormalSpec::Face(int i) {
     return faces[static_cast<std::size_t>(i)];
 }
 
-Point3& MeshNormalSpec::Normal(int i) {
+Point3& MeshNormalSpec::Normal(int i) const {
     if (i < 0 || i >= GetNumNormals()) throw std::out_of_range("normal index out of range");
-    return normals[static_cast<std::size_t>(i)];
+    return const_cast<Point3&>(normals[static_cast<std::size_t>(i)]);
 }
 
 int MeshNormalSpec::GetNormalIndex(int face, int corner) const {

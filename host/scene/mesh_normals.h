@@ -51,7 +51,9 @@ public:
 
     // Face i and normal i; an index outside the lists throws std::out_of_range.
     MeshNormalFace& Face(int i);
-    Point3& Normal(int i);
+    // Normal i stays writable through a const spec: the normals are the mesh's data, not
+    // the spec's state.
+    Point3& Normal(int i) const;
     // The normal index of a face corner, or -1 outside the lists.
     int GetNormalIndex(int face, int corner) const;
     void SetNormalIndex(int face, int corner, int normal);
@@ -59,7 +61,7 @@ public:
     Point3 GetNormal(int face, int corner) const;
 
     bool GetNormalExplicit(int i) const { return i >= 0 && i < GetNumNormals() && explicitN[i]; }
-    void SetNormalExplicit(int i, bool on = true) {
+    void SetNormalExplicit(int i, bool on) {
         if (i >= 0 && i < GetNumNormals()) explicitN[i] = on;
     }
 

@@ -52,17 +52,17 @@ MNNormalFace& MNNormalSpec::Face(int i) {
     return faces[Count(i)];
 }
 
-Point3& MNNormalSpec::Normal(int i) {
+Point3& MNNormalSpec::Normal(int i) const {
     if (i < 0 || i >= GetNumNormals()) throw std::out_of_range("normal index out of range");
-    return normals[Count(i)];
+    return const_cast<Point3&>(normals[Count(i)]);
 }
 
-int MNNormalSpec::GetNormalIndex(int face, int corner) const {
+int MNNormalSpec::CornerNormal(int face, int corner) const {
     return face >= 0 && face < GetNumFaces() ? faces[Count(face)].GetNormalID(corner) : -1;
 }
 
 Point3 MNNormalSpec::GetNormal(int face, int corner) const {
-    int n = GetNormalIndex(face, corner);
+    int n = CornerNormal(face, corner);
     return n >= 0 && n < GetNumNormals() ? normals[Count(n)] : Point3();
 }
 
@@ -127,7 +127,7 @@ std::vector<host::NormalSegment> MNNormalSpec::DisplaySegments() const {
     for (int fi = 0; fi < faceCount; ++fi) {
         const MNFace& face = parent->f[Count(fi)];
         for (int k = 0; k < face.deg; ++k)
-            corners.emplace_back(face.vtx[Count(k)], GetNormalIndex(fi, k));
+            corners.emplace_back(face.vtx[Count(k)], CornerNormal(fi, k));
     }
     return host::MakeNormalSegments(corners, positions, normals, displayLength);
 }

@@ -118,11 +118,13 @@ public:
     bool SetNumNormals(int n);
     // An index outside the lists throws std::out_of_range.
     MNNormalFace& Face(int i);
-    Point3& Normal(int i);
-    int GetNormalIndex(int face, int corner) const;
+    // Normal i stays writable through a const spec: the normals are the mesh's data, not
+    // the spec's state.
+    Point3& Normal(int i) const;
+    int GetNormalIndex(int face, int corner) { return CornerNormal(face, corner); }
     Point3 GetNormal(int face, int corner) const;
     bool GetNormalExplicit(int i) const { return i >= 0 && i < GetNumNormals() && explicitN[i]; }
-    void SetNormalExplicit(int i, bool on = true) {
+    void SetNormalExplicit(int i, bool on) {
         if (i >= 0 && i < GetNumNormals()) explicitN[i] = on;
     }
     DWORD GetFlags() const { return flags; }
@@ -139,6 +141,8 @@ public:
 
 private:
     std::vector<host::NormalSegment> DisplaySegments() const;
+    // The normal index of a face corner, or -1 outside the lists.
+    int CornerNormal(int face, int corner) const;
 
     MNMesh* parent = nullptr;
     std::vector<MNNormalFace> faces;

@@ -688,7 +688,7 @@ void BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
                 });
     if (spec != nullptr) {
         for (int i = 0; i < static_cast<int>(normalOrder.size()); ++i)
-            spec->SetNormalExplicit(i);
+            spec->SetNormalExplicit(i, true);
         spec->SetFlag(MESH_NORMAL_NORMALS_BUILT);
     }
     Face* faces = mesh.faces.data();

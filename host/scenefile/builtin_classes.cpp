@@ -223,8 +223,8 @@ IOResult LoadDoubleSided(ReferenceTarget* object, ILoad* iload) {
 IOResult SaveXRef(ReferenceTarget* object, ISave* isave) {
     const MaxSDK::AssetManagement::AssetUser& file =
         static_cast<host::XRefObject*>(object)->GetActiveFile();
-    return WriteStoredText(isave, file.GetFileName()) == IO_OK
-               ? WriteStoredText(isave, file.GetIdAsString())
+    return WriteStoredText(isave, file.GetFileName().data()) == IO_OK
+               ? WriteStoredText(isave, file.GetIdAsString().data())
                : IO_ERROR;
 }
 
@@ -241,8 +241,8 @@ IOResult SaveContainer(ReferenceTarget* object, ISave* isave) {
     const MaxSDK::AssetManagement::AssetUser files[] = {c->GetLocalDefinitionFileName(),
                                                         c->GetSourceDefinitionFileName()};
     for (const MaxSDK::AssetManagement::AssetUser& f : files)
-        if (WriteStoredText(isave, f.GetFileName()) != IO_OK ||
-            WriteStoredText(isave, f.GetIdAsString()) != IO_OK)
+        if (WriteStoredText(isave, f.GetFileName().data()) != IO_OK ||
+            WriteStoredText(isave, f.GetIdAsString().data()) != IO_OK)
             return IO_ERROR;
     return IO_OK;
 }

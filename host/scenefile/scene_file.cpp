@@ -336,7 +336,7 @@ private:
         } else if (IsPoint3Type(type)) {
             WriteValue(this, v.p);
         } else if (IsStringType(type)) {
-            WriteStoredText(this, v.s);
+            WriteStoredText(this, v.s ? v.s : L"");
         } else if (IsRefType(type)) {
             WriteValue(this, GetRefID(v.r));
         }
@@ -430,8 +430,10 @@ struct ObjectRecord {
 
 // One stored value of a parameter of `def`'s type, kept inside the parameter's range as
 // every reader of outside values does (numbers inside their range, floats finite: a file
-// must not ask the engine for sizes no user could set); an object is read as its id.
-bool ReadParamValue(host::ChunkLoad& in, const ParamDef& def, PB2Value& v, ULONG& refId) {
+// must not ask the engine for sizes no user could set); an object is read as its id, a
+// text into `text`, which v then points at.
+bool ReadParamValue(host::ChunkLoad& in, const ParamDef& def, PB2Value& v, ULONG& refId,
+                    std::wstring& text) {
     const int type = def.type;
     bool ok = true;
     if (IsIntType(type)) {
@@ -443,7 +445,8 @@ bool ReadParamValue(host::ChunkLoad& in, const ParamDef& def, PB2Value& v, ULONG
     } else if (IsPoint3Type(type)) {
         ok = ReadValue(&in, v.p) == IO_OK;
     } else if (IsStringType(type)) {
-        ok = ReadStoredText(&in, v.s);
+        ok = ReadStoredText(&in, text);
+        v.s = text.empty() ? nullptr : text.data();
     } else if (IsRefType(type)) {
         ok = ReadValue(&in, refId) == IO_OK;
     }
@@ -824,9 +827,10 @@ private:
         if (!ReadParamHeader(in, *o.blockDesc, p, &why)) return false;
         if (!p.def) return true;
         PB2Value v;
+        std::wstring text;
         for (std::uint32_t k = 0; k < p.count; ++k) {
             ULONG refId = NoId;
-            if (!ReadParamValue(in, *p.def, v, refId)) {
+            if (!ReadParamValue(in, *p.def, v, refId, text)) {
                 why = "of parameter \"" + host::ToUtf8(p.def->int_name) +
                       "\" is cut short in value " + std::to_string(k) + " of the " +
                       std::to_string(p.count) + " its count gives";
@@ -1176,7 +1180,7 @@ private:
         ForEachStoredParam(scene.data, o, [&](const StoredParam& p, host::ChunkLoad& in) {
             const ParamDef* def = p.def;
             if (!ok || !def->validator || BaseType(def->type) == TYPE_INODE) return;
-            ReadValues(p, in, values);
+            ReadValues(p, in, values, texts);
             for (std::size_t i = 0; i < values.size() && ok; ++i) {
                 PB2Value v = values[i];
                 if (def->validator->Validate(v, owner, def->ID, static_cast<int>(i))) continue;
@@ -1190,12 +1194,15 @@ private:
     }
 
     // A parameter's stored values as the file gives them (checked when it was read), with
-    // the objects made here (a node not yet: nodes are made last).
-    void ReadValues(const StoredParam& p, host::ChunkLoad& in, std::vector<PB2Value>& out) const {
+    // the objects made here (a node not yet: nodes are made last). The texts are held in
+    // `texts`, one per value, which the values point at.
+    void ReadValues(const StoredParam& p, host::ChunkLoad& in, std::vector<PB2Value>& out,
+                    std::vector<std::wstring>& texts) const {
         out.assign(p.count, PB2Value{});
+        texts.assign(p.count, std::wstring());
         for (std::size_t k = 0; k < out.size(); ++k) {
             ULONG refId = NoId;
-            ReadParamValue(in, *p.def, out[k], refId);
+            ReadParamValue(in, *p.def, out[k], refId, texts[k]);
             if (!p.refIds.empty() && p.refIds[k] != NoId) out[k].r = made[p.refIds[k]];
         }
     }
@@ -1279,7 +1286,7 @@ private:
             if (!o.isBlock) continue;
             auto* block = static_cast<IParamBlock2*>(made[k]);
             ForEachStoredParam(scene.data, o, [&](const StoredParam& p, host::ChunkLoad& in) {
-                ReadValues(p, in, values);
+                ReadValues(p, in, values, texts);
                 block->LoadStoredValues(p.def->ID, values);
             });
         }
@@ -1361,6 +1368,7 @@ private:
     std::optional<host::SceneNode> offeredNode;
     std::vector<int> ownerSlots;   // by block: its slot in its owner, else -1
     std::vector<PB2Value> values;  // one parameter's, read again from the file
+    std::vector<std::wstring> texts;  // their texts
 };
 
 // Reads and checks a file; a file whose references loop is refused, but a slot that names

@@ -24,6 +24,7 @@
 #include "host/base/bit_array.h"
 #include "host/base/max_types.h"
 #include "host/base/point2.h"
+#include "host/base/str_class.h"
 #include "host/base/win_types.h"
 #include "host/gdi/gdi_types.h"
 #include "host/plugin/builtin_class_ids.h"
@@ -146,7 +147,7 @@ class ResourceMakerCallback {
 public:
     virtual ~ResourceMakerCallback() = default;
     virtual BOOL SetCustomImageList(HIMAGELIST& /*hCTools*/, ICurveCtl* /*ccont*/) { return FALSE; }
-    virtual BOOL GetToolTip(int /*iButton*/, std::wstring& /*toolTip*/, ICurveCtl* /*ccont*/) {
+    virtual BOOL GetToolTip(int /*iButton*/, MSTR& /*toolTip*/, ICurveCtl* /*ccont*/) {
         return FALSE;
     }
     virtual void ResetCallback(int /*curvenum*/, ICurveCtl* /*ccont*/) {}

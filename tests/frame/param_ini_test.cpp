@@ -223,7 +223,7 @@ TEST_F(ParamIniTest, DefaultsComeFromTheSectionAndReachNewBlocks) {
     EXPECT_EQ(desc.GetParamDef(Count)->cur_def.i, 12);
     EXPECT_EQ(Point3(desc.GetParamDef(Tint)->cur_def.p), Point3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(desc.GetParamDef(Enabled)->cur_def.i, 1);
-    EXPECT_EQ(desc.GetParamDef(Label)->cur_def.s, L"x");
+    EXPECT_STREQ(desc.GetParamDef(Label)->cur_def.s, L"x");
     IParamBlock2* fresh = NewBlock();
     EXPECT_EQ(fresh->GetFloat(Width), 6.5f);
     EXPECT_EQ(fresh->GetInt(Count), 12);

@@ -318,6 +318,33 @@ TEST_F(ParamBlock, AChangingSetIsOneUndoRecord) {
     EXPECT_EQ(block->GetFloat(pFloat), 2.0f);
 }
 
+// A block keeps its own copy of a text it is given; a text read from it points into the
+// block and stays readable after the value moves on, as undo records need.
+TEST_F(ParamBlock, TextsAreTheBlocksOwn) {
+    std::wstring lent = L"Outline";
+    theHold.Begin();
+    ASSERT_TRUE(block->SetValue(pName, 0, lent.c_str()));
+    theHold.Accept(L"Param Change");
+    lent.assign(L"changed by the caller after the set");
+    EXPECT_STREQ(block->GetStr(pName), L"Outline");
+
+    const MCHAR* read = block->GetStr(pName);
+    PB2Value v;
+    Interval valid = FOREVER;
+    ASSERT_TRUE(block->GetPB2Value(pName, 0, v, valid));
+    EXPECT_EQ(v.s, read);
+    ASSERT_TRUE(block->SetValue(pName, 0, L"Second"));
+    EXPECT_STREQ(read, L"Outline");
+    ASSERT_TRUE(host::Undo());
+    EXPECT_STREQ(block->GetStr(pName), L"New Lineset");
+
+    // The empty text is none.
+    ASSERT_TRUE(block->SetValue(pName, 0, L""));
+    ASSERT_TRUE(block->GetPB2Value(pName, 0, v, valid));
+    EXPECT_EQ(v.s, nullptr);
+    EXPECT_STREQ(block->GetStr(pName), L"");
+}
+
 TEST_F(ParamBlock, TableEditsReportTheirChangeAndUndoReportsTheInverse) {
     const int start[] = {1, 2, 3};
     block->SetCount(pIntTab, 0);

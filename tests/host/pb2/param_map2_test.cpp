@@ -86,7 +86,7 @@ private:
 class FileAccessor : public PBAccessor {
 public:
     void Set(PB2Value& v, ReferenceMaker*, ParamID id, int, TimeValue) override {
-        sets.push_back({id, v.s, theHold.Holding() != 0});
+        sets.push_back({id, v.s ? v.s : L"", theHold.Holding() != 0});
     }
     struct Seen {
         ParamID id;
@@ -508,6 +508,12 @@ TEST_F(ParamMap, EnableShowAndRangeReachTheParametersControls) {
     map->Enable(pUiFlags, FALSE, 1);
     EXPECT_TRUE(IsWindowEnabled(Item(map, 1051)));
     EXPECT_FALSE(IsWindowEnabled(Item(map, 1052)));
+    // Without an entry the first one is meant; -1 reaches every entry.
+    map->Enable(pUiFlags, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(Item(map, 1051)));
+    map->Enable(pUiFlags, TRUE, -1);
+    EXPECT_TRUE(IsWindowEnabled(Item(map, 1051)));
+    EXPECT_TRUE(IsWindowEnabled(Item(map, 1052)));
 
     map->Show(pUiColor, FALSE);
     EXPECT_FALSE(IsWindowVisible(Item(map, 1006)));

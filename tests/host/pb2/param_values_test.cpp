@@ -22,24 +22,25 @@ TEST(ParamValues, SingleValueStartsEmptyInReusedMemory) {
         std::memset(memory, 0xA5, sizeof memory);
         auto* values = new (memory) ParamValues(ParamDef{.type = type});
         EXPECT_EQ(values->Count(), 1);
-        EXPECT_EQ(values->Get(0), PB2Value{});
+        EXPECT_TRUE(host::SameValue(values->Get(0), PB2Value{}));
         EXPECT_EQ(values->Ref(0), nullptr);
-        EXPECT_EQ(values->Text(0), L"");
+        EXPECT_STREQ(values->Text(0), L"");
 
         PB2Value v;
         v.i = 3;
         v.f = 0.5f;
         v.p = Point3(1.0f, 2.0f, 3.0f);
-        v.s = L"Brush";
+        std::wstring brush = L"Brush";
+        v.s = brush.data();
         values->Set(0, v);
         const PB2Value got = values->Get(0);
         EXPECT_EQ(got.i, IsIntType(type) ? 3 : 0);
         EXPECT_EQ(got.f, IsFloatType(type) ? 0.5f : 0.0f);
-        EXPECT_EQ(got.s, IsStringType(type) ? L"Brush" : L"");
+        EXPECT_STREQ(got.s ? got.s : L"", IsStringType(type) ? L"Brush" : L"");
         values->Delete(0, 1);
         EXPECT_EQ(values->Count(), 0);
         values->Insert(0, 1, &v);
-        EXPECT_EQ(values->Get(0), got);
+        EXPECT_TRUE(host::SameValue(values->Get(0), got));
         values->~ParamValues();
     }
 }
@@ -54,18 +55,19 @@ TEST(ParamValues, NewTextIsEmptyWhateverTheMemoryHeld) {
     std::memset(first, 0xA5, sizeof first);
     std::memset(second, 0x5A, sizeof second);
     auto* made = new (first) ParamValues(def);
-    EXPECT_TRUE(made->Text(0).empty());
+    EXPECT_STREQ(made->Text(0), L"");
     auto* moved = new (second) ParamValues(std::move(*made));
-    EXPECT_TRUE(moved->Text(0).empty());
+    EXPECT_STREQ(moved->Text(0), L"");
     PB2Value empty;
     moved->Set(0, empty);
-    EXPECT_TRUE(moved->Get(0).s.empty());
+    EXPECT_EQ(moved->Get(0).s, nullptr);
     PB2Value text;
-    text.s = L"kept";
+    std::wstring kept = L"kept";
+    text.s = kept.data();
     moved->Set(0, text);
-    EXPECT_EQ(moved->Text(0), L"kept");
+    EXPECT_STREQ(moved->Text(0), L"kept");
     moved->Set(0, empty);
-    EXPECT_TRUE(moved->Text(0).empty());
+    EXPECT_STREQ(moved->Text(0), L"");
     moved->~ParamValues();
     made->~ParamValues();
 }

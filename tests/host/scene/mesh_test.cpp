@@ -222,7 +222,7 @@ TEST(MeshNormalSpec, SpecifiedCornersAndExplicitNormalsSurviveCheckNormals) {
     spec->SetNumFaces(2);
     spec->SetNumNormals(1);
     spec->Normal(0) = {1, 0, 0};
-    spec->SetNormalExplicit(0);
+    spec->SetNormalExplicit(0, true);
     spec->Face(0).SetNormalID(0, 0);
     spec->Face(0).SetSpecified(0);
     spec->CheckNormals();

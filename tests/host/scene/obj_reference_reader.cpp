@@ -339,7 +339,7 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
         spec->SetNumNormals(static_cast<int>(normals.size()));
         for (int i = 0; i < static_cast<int>(normals.size()); ++i) {
             spec->Normal(i) = Normalize(normals[static_cast<std::size_t>(i)]);
-            spec->SetNormalExplicit(i);
+            spec->SetNormalExplicit(i, true);
         }
         spec->SetNumFaces(static_cast<int>(faceNormals.size()));
         for (int f = 0; f < static_cast<int>(faceNormals.size()); ++f) {

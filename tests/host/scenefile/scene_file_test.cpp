@@ -1210,7 +1210,7 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
         INode* root = GetCOREInterface()->GetRootNode();
         ASSERT_EQ(root->GetXRefFileCount(), 1);
         EXPECT_EQ(root->GetXRefFile(0).GetIdAsString(), L"middle-id");
-        EXPECT_EQ(root->GetXRefFile(0).GetFileName(), scenes[0].file.fileName);
+        EXPECT_EQ(root->GetXRefFile(0).GetFileName(), scenes[0].file.fileName.c_str());
         INode* middleTree = root->GetXRefTree(0);
         EXPECT_EQ(middleTree, scenes[0].tree);
         ASSERT_EQ(middleTree->GetXRefFileCount(), 1);
@@ -1220,7 +1220,7 @@ TEST_F(SceneFileTest, ReferencedScenesBringTheScenesTheyReference) {
         EXPECT_EQ(box->GetXRefFileCount(), 0);
         EXPECT_EQ(root->GetXRefTree(1), nullptr);
         EXPECT_EQ(root->GetXRefTree(-1), nullptr);
-        EXPECT_TRUE(root->GetXRefFile(1).GetIdAsString().empty());
+        EXPECT_TRUE(root->GetXRefFile(1).GetIdAsString().isNull());
     };
     host::NewScene();
     heard.clear();
