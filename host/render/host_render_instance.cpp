@@ -84,6 +84,19 @@ void FacesAroundVertices(const Mesh& m, int workerCount, std::vector<int>& first
 
 namespace host {
 
+Matrix3 NormalMatrix(const Matrix3& camToObj) {
+    Matrix3 n;
+    for (int r = 0; r < 3; ++r) {
+        Point3 row;
+        for (int c = 0; c < 3; ++c)
+            row[c] = camToObj.GetRow(c)[r];
+        n.SetRow(r, row);
+    }
+    n.NoTrans();
+    n.ValidateFlags();
+    return n;
+}
+
 HostRenderInstance::HostRenderInstance() = default;
 HostRenderInstance::~HostRenderInstance() = default;
 
@@ -111,17 +124,7 @@ void HostRenderInstance::SetTransforms(const Matrix3& objectToWorld, const Matri
     objToWorld = objectToWorld;
     objToCam = objectToWorld * worldToCamera;
     camToObj = Inverse(objToCam);
-    // Normals go through the inverse transpose, so non-uniform scale keeps them normal.
-    Matrix3 n;
-    for (int r = 0; r < 3; ++r) {
-        Point3 row;
-        for (int c = 0; c < 3; ++c)
-            row[c] = camToObj.GetRow(c)[r];
-        n.SetRow(r, row);
-    }
-    n.NoTrans();
-    n.ValidateFlags();
-    normalObjToCam = n;
+    normalObjToCam = NormalMatrix(camToObj);
     obBox = mesh ? mesh->getBoundingBox() : Box3();
     if (obBox.IsEmpty()) {
         center = objToCam.GetTrans();

@@ -10,6 +10,10 @@
 
 namespace host {
 
+// The inverse transpose of camToObj's rotation part: it takes normals from object to camera
+// space, keeping them normal under non-uniform scale.
+Matrix3 NormalMatrix(const Matrix3& camToObj);
+
 class HostRenderInstance : public RenderInstance {
 public:
     // Out of line, as the destructor: Mesh stays incomplete for the includers.
