@@ -352,7 +352,7 @@ TEST_F(RendererTest, AtmosphereShadesSurfacesAndBackgroundUnlessTheMaterialRefus
 TEST_F(RendererTest, OccludersCastShadowsThatTheShadeContextCanSwitchOff) {
     // A floor under the boxes and a light slanting towards +x: the left box's shadow
     // covers the floor around x = 0..20, y = -10..10.
-    RenderInstance& floor = AddBox(Point3(0, 0, -35), 5.0f);
+    host::HostRenderInstance& floor = AddBox(Point3(0, 0, -35), 5.0f);
     floor.SetOwnedMesh(MakeBox(Point3(-60, -60, -5), Point3(60, 60, 5)));
     floor.BuildNormals();
     rendertest::CallbackMtl lit([](ShadeContext& sc) {
