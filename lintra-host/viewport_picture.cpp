@@ -31,7 +31,7 @@ Point3 WireColor(DWORD color) {
 }
 
 // The visible edges of the node's evaluated mesh at t, in world space.
-void AddMeshEdges(INode* node, TimeValue t, std::vector<GraphicsWindow::Line>& lines) {
+void AddMeshEdges(INode* node, TimeValue t, std::vector<host::HostGraphicsWindow::Line>& lines) {
     if (node->IsNodeHidden() || !node->GetObjectRef()) return;
     ObjectState os = node->EvalWorldState(t);
     if (!os.obj || os.obj->SuperClassID() != GEOMOBJECT_CLASS_ID) return;
@@ -64,18 +64,18 @@ BMM_Color_fl PictureColor(const Point3& c) {
 
 }  // namespace
 
-std::vector<GraphicsWindow::Line> ViewportLines(TimeValue t) {
-    std::vector<GraphicsWindow::Line> lines;
+std::vector<host::HostGraphicsWindow::Line> ViewportLines(TimeValue t) {
+    std::vector<host::HostGraphicsWindow::Line> lines;
     host::WalkNodes(host::SceneRoot(), [&](INode* node) { AddMeshEdges(node, t, lines); });
-    ViewExp vpt;
+    host::HostViewport vpt;
     host::DrawViewport(vpt, t);
-    const std::vector<GraphicsWindow::Line>& drawn = vpt.getGW()->DrawnLines();
+    const std::vector<host::HostGraphicsWindow::Line>& drawn = vpt.getGW()->DrawnLines();
     lines.insert(lines.end(), drawn.begin(), drawn.end());
     return lines;
 }
 
-std::unique_ptr<Bitmap> DrawViewportPicture(const std::vector<GraphicsWindow::Line>& lines,
-                                            TimeValue t, int width, int height) {
+std::unique_ptr<Bitmap> DrawViewportPicture(
+    const std::vector<host::HostGraphicsWindow::Line>& lines, TimeValue t, int width, int height) {
     host::HostRenderContext view;
     view.SetCamera(host::SceneCamera(t), width, height);
     auto picture = std::make_unique<Bitmap>(width, height);
@@ -86,7 +86,7 @@ std::unique_ptr<Bitmap> DrawViewportPicture(const std::vector<GraphicsWindow::Li
     // The camera looks down -z: a perspective view keeps what lies beyond its near depth.
     const bool perspective = view.projType == 0;
     const float nearZ = -std::max(view.viewParams.hither, 1e-4f);
-    for (const GraphicsWindow::Line& line : lines) {
+    for (const host::HostGraphicsWindow::Line& line : lines) {
         Point3 a = line.from * view.worldToCam;
         Point3 b = line.to * view.worldToCam;
         if (perspective) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/base/max_types.h"
-#include "host/scene/viewport.h"
+#include "host/scene/host_viewport.h"
 
 class Bitmap;
 class INode;
@@ -26,12 +26,12 @@ inline constexpr float ViewportGrey = 40.0f / 255.0f;
 
 // The lines a viewport shows at t, in world space, in drawing order: the meshes' edges
 // first, so that modifiers' drawings lie over them.
-std::vector<GraphicsWindow::Line> ViewportLines(TimeValue t);
+std::vector<host::HostGraphicsWindow::Line> ViewportLines(TimeValue t);
 
 // The lines as the render at t sees them, in a width x height picture whose pixels hold the
 // lines' colours as the picture's file is to show them. Parts behind the camera are cut off.
-std::unique_ptr<Bitmap> DrawViewportPicture(const std::vector<GraphicsWindow::Line>& lines,
-                                            TimeValue t, int width, int height);
+std::unique_ptr<Bitmap> DrawViewportPicture(
+    const std::vector<host::HostGraphicsWindow::Line>& lines, TimeValue t, int width, int height);
 
 // Puts the first modifier on the node named `name` that the plug-in module made into the
 // modify panel and selects the node alone, so that the modifier draws in viewports. False

@@ -42,10 +42,10 @@ void Lnt4PerspectiveSWPointDlgProc::ReleaseControls() {
     lens = nullptr;
 }
 
-BOOL SWPointPickMode::HitTest(IObjParam* ip, HWND hWnd, ViewExp* vpt, IPoint2 m, int /*flags*/) {
-    INode* node = ip ? ip->PickNode(hWnd, m, this) : nullptr;
-    if (vpt) vpt->SetClosestHit(node);
-    return node ? TRUE : FALSE;
+// The host logs the node PickNode finds as the viewport's closest hit, which Pick reads.
+BOOL SWPointPickMode::HitTest(IObjParam* ip, HWND hWnd, ViewExp* /*vpt*/, IPoint2 m,
+                              int /*flags*/) {
+    return ip && ip->PickNode(hWnd, m, this) ? TRUE : FALSE;
 }
 
 BOOL SWPointPickMode::Pick(IObjParam* /*ip*/, ViewExp* vpt) {

@@ -17,8 +17,8 @@
 
 #include "host/core/render_state.h"
 #include "host/render/host_render_context.h"
+#include "host/render/host_render_instance.h"
 #include "host/render/ray_caster.h"
-#include "host/render/render_instance.h"
 #include "host/render/renderer.h"
 #include "host/scene/simple_object.h"
 #include "host/shade/mtl.h"
@@ -115,7 +115,7 @@ void BM_Frame(benchmark::State& state) {
     for (auto _ : state) {
         host::HostRenderContext ctx;
         ctx.SetCamera(camera, Width, Height);
-        auto inst = std::make_unique<RenderInstance>();
+        auto inst = std::make_unique<host::HostRenderInstance>();
         inst->SetSharedMesh(sphere.get());
         inst->mtl = &mtl;
         inst->SetTransforms(Matrix3(), ctx.worldToCam);

@@ -7,6 +7,7 @@
 #include "host/core/core_interface.h"
 #include "host/core/interface.h"
 #include "host/ref/reference_maker.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
 

@@ -231,10 +231,9 @@ INT_PTR CALLBACK MapDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 // ---- the map ----
 
-BOOL NodePickMode::HitTest(IObjParam* ip, HWND hWnd, ViewExp* vpt, IPoint2 m, int /*flags*/) {
-    INode* node = ip ? ip->PickNode(hWnd, m, this) : nullptr;
-    if (vpt) vpt->SetClosestHit(node);
-    return node ? TRUE : FALSE;
+// The viewport's closest hit is the node PickNode finds; Pick reads it.
+BOOL NodePickMode::HitTest(IObjParam* ip, HWND hWnd, ViewExp* /*vpt*/, IPoint2 m, int /*flags*/) {
+    return ip && ip->PickNode(hWnd, m, this) ? TRUE : FALSE;
 }
 
 BOOL NodePickMode::Pick(IObjParam* /*ip*/, ViewExp* vpt) {

@@ -6,6 +6,10 @@
 namespace host {
 
 RenderInstance* HostRenderContext::GetRenderInstance(int i) {
+    return Instance(i);
+}
+
+HostRenderInstance* HostRenderContext::Instance(int i) {
     return i >= 0 && i < NumRenderInstances() ? instances[static_cast<std::size_t>(i)].get()
                                               : nullptr;
 }
@@ -42,7 +46,7 @@ void HostRenderContext::SetCamera(const CameraSetup& camera, int width, int heig
     farRange = camera.yon;
 }
 
-RenderInstance& HostRenderContext::AddInstance(std::unique_ptr<RenderInstance> instance) {
+HostRenderInstance& HostRenderContext::AddInstance(std::unique_ptr<HostRenderInstance> instance) {
     instances.push_back(std::move(instance));
     return *instances.back();
 }

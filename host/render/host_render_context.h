@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/render/host_render_instance.h"
 #include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
 #include "host/render/view_params.h"
 
 namespace host {
@@ -37,13 +37,15 @@ public:
     // parameters. A size below 1 is raised to 1.
     void SetCamera(const CameraSetup& camera, int width, int height, float pixelAspect = 1.0f);
     // Appends an instance; its index is its NodeID.
-    RenderInstance& AddInstance(std::unique_ptr<RenderInstance> instance);
+    HostRenderInstance& AddInstance(std::unique_ptr<HostRenderInstance> instance);
+    // The instance at i as the renderer built it, or null.
+    HostRenderInstance* Instance(int i);
     void ClearInstances() { instances.clear(); }
 
     ViewParams viewParams;
 
 private:
-    std::vector<std::unique_ptr<RenderInstance>> instances;
+    std::vector<std::unique_ptr<HostRenderInstance>> instances;
 };
 
 }  // namespace host

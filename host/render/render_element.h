@@ -3,9 +3,8 @@
 // outputs' element values and by effects. The scene's render element manager lists them
 // in order; element i of the manager receives the shade output's element value i.
 
-#include <vector>
-
 #include "host/base/max_types.h"
+#include "host/pb2/function_publishing.h"
 #include "host/render/render_effect.h"
 
 class PBBitmap;
@@ -67,29 +66,18 @@ public:
     ~BaseRenderElement() override;
 };
 
-// The scene's ordered list of render elements. It references every element it lists;
-// removing one releases that reference (the element goes when nothing else holds it).
-class IRenderElementMgr : public ReferenceMaker {
+// The scene's ordered list of render elements, implemented by the host
+// (host::HostRenderElementMgr).
+class IRenderElementMgr : public FPMixinInterface {
 public:
-    IRenderElementMgr() = default;
-    ~IRenderElementMgr() override;
-
-    int NumRenderElements() { return static_cast<int>(elements.size()); }
-    // Null outside the list or for a listed target that is not a render element.
-    IRenderElement* GetRenderElement(int i);
     // Appends; refuses (FALSE) null, a target that is not a render element, or one that
     // is listed already.
-    BOOL AddRenderElement(ReferenceTarget* element);
-    BOOL RemoveRenderElement(ReferenceTarget* element);
-    void RemoveAllRenderElements();
-
-    int NumRefs() override { return static_cast<int>(elements.size()); }
-    RefTargetHandle GetReference(int i) override;
-    void SetReference(int i, RefTargetHandle target) override;
-    void GetClassName(MSTR& s) override { s = L"RenderElementMgr"; }
-
-private:
-    std::vector<RefTargetHandle> elements;
+    virtual BOOL AddRenderElement(ReferenceTarget* element) = 0;
+    virtual BOOL RemoveRenderElement(ReferenceTarget* element) = 0;
+    virtual void RemoveAllRenderElements() = 0;
+    virtual int NumRenderElements() = 0;
+    // Null outside the list or for a listed target that is not a render element.
+    virtual IRenderElement* GetRenderElement(int index) = 0;
 };
 
 namespace host {
@@ -99,7 +87,4 @@ inline PBBitmap* ElementBitmap(const IRenderElement& element) {
     element.GetPBBitmap(bitmap);
     return bitmap;
 }
-
-// The scene's render element manager.
-IRenderElementMgr* RenderElementManager();
 }  // namespace host

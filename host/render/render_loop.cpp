@@ -19,6 +19,7 @@
 #include "host/ref/single_ref_maker.h"
 #include "host/render/check_abort_callback.h"
 #include "host/render/host_render_context.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/pb_bitmap.h"
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
@@ -123,13 +124,13 @@ std::vector<SceneLight> SceneLights(TimeValue t) {
 // The render instances of the scene's renderable geometry at t, depth-first in child
 // order. An object that gives no mesh still gets an instance (without mesh).
 void BuildSceneInstances(HostRenderContext& ctx, TimeValue t, Mtl* defaultMtl, int threadCount) {
-    std::vector<RenderInstance*> added;
+    std::vector<HostRenderInstance*> added;
     WalkNodes(SceneRoot(), [&](INode* node) {
         if (!node->Renderable() || node->IsNodeHidden()) return;
         ObjectState os = node->GetObjectRef() ? node->EvalWorldState(t) : ObjectState();
         if (!os.obj || os.obj->SuperClassID() != GEOMOBJECT_CLASS_ID || !os.obj->IsRenderable())
             return;
-        auto inst = std::make_unique<RenderInstance>();
+        auto inst = std::make_unique<HostRenderInstance>();
         BOOL needDelete = FALSE;
         Mesh* mesh = static_cast<GeomObject*>(os.obj)->GetRenderMesh(t, node, needDelete);
         if (mesh) {
@@ -447,7 +448,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                 camera.fov = 0.5f;
                 camera.targetDistance = 100.0f;
                 ctx.SetCamera(camera, width, height, options.pixelAspect);
-                auto inst = std::make_unique<RenderInstance>();
+                auto inst = std::make_unique<HostRenderInstance>();
                 inst->SetOwnedMesh(SampleSphere(25.0f, 24, 12));
                 inst->mtl = source.sampleMtl ? source.sampleMtl : fallback;
                 inst->SetTransforms(Matrix3(), ctx.worldToCam);
@@ -477,7 +478,7 @@ RenderResult RunRender(const FrameSource& source, const RenderOptions& options) 
                 frame.lightList.push_back(frame.cameraLights.back().get());
             }
             for (int i = 0; i < ctx.NumRenderInstances(); ++i)
-                ctx.GetRenderInstance(i)->SetLights(frame.lightList);
+                ctx.Instance(i)->SetLights(frame.lightList);
 
             // 2. Update every reachable material and map on this thread.
             std::vector<MtlBase*> mtlBases;

@@ -16,9 +16,9 @@
 #include "host/base/worker_pool.h"
 #include "host/core/interface.h"
 #include "host/render/check_abort_callback.h"
+#include "host/render/host_render_instance.h"
 #include "host/render/ray_caster.h"
 #include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh.h"
 #include "host/shade/atmospheric.h"
@@ -54,19 +54,6 @@ struct ViewScene {
     std::vector<std::unique_ptr<SceneLightDesc>> lights;
     Matrix3 camToWorld;
 };
-
-Matrix3 NormalMatrix(const Matrix3& camToObj) {
-    Matrix3 n;
-    for (int r = 0; r < 3; ++r) {
-        Point3 row;
-        for (int c = 0; c < 3; ++c)
-            row[c] = camToObj.GetRow(c)[r];
-        n.SetRow(r, row);
-    }
-    n.NoTrans();
-    n.ValidateFlags();
-    return n;
-}
 
 // Shadow rays start this far off the surface, relative to the point's largest coordinate.
 constexpr float ShadowMargin = 1e-5f;

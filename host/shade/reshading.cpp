@@ -14,7 +14,7 @@ void ReshadeFragment::AddIntChannel(int i) {
     channels.push_back(Channel{Kind::Int, {0.0f, 0.0f, 0.0f}, i});
 }
 
-void ReshadeFragment::AddUnitVecChannel(const Point3& v) {
+void ReshadeFragment::AddUnitVecChannel(Point3 v) {
     channels.push_back(Channel{Kind::UnitVec, {v.x, v.y, v.z}, 0});
 }
 

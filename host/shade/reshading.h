@@ -22,7 +22,7 @@ public:
     virtual void AddFloatChannel(float f) = 0;
     virtual void AddIntChannel(int i) = 0;
     // A unit vector (stored exactly here; the host may pack it).
-    virtual void AddUnitVecChannel(const Point3& v) = 0;
+    virtual void AddUnitVecChannel(Point3 v) = 0;
     // Channel i, or zero when i is out of range or of another type.
     virtual Color GetColorChannel(int i) = 0;
     virtual float GetFloatChannel(int i) = 0;
@@ -47,7 +47,7 @@ public:
     void AddColorChannel(const Color& c) override;
     void AddFloatChannel(float f) override;
     void AddIntChannel(int i) override;
-    void AddUnitVecChannel(const Point3& v) override;
+    void AddUnitVecChannel(Point3 v) override;
     Color GetColorChannel(int i) override;
     float GetFloatChannel(int i) override;
     int GetIntChannel(int i) override;

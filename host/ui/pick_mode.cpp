@@ -2,6 +2,7 @@
 
 #include "host/core/core_interface.h"
 #include "host/core/interface.h"
+#include "host/scene/host_viewport.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ bool ScriptViewportClick(INode* node) {
     PickModeCallback* mode = s.mode;
     if (!mode) return false;
     s.underCursor = node;
-    ViewExp viewport(GetCOREInterface()->PickNode(nullptr, IPoint2(), mode->GetFilter()));
+    host::HostViewport viewport(
+        GetCOREInterface()->PickNode(nullptr, IPoint2(), mode->GetFilter()));
     const BOOL hit = mode->HitTest(host::ObjParam(), nullptr, &viewport, IPoint2(), 0);
     s.underCursor = nullptr;
     if (hit && mode->Pick(host::ObjParam(), &viewport) && s.mode == mode)

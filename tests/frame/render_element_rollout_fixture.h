@@ -15,6 +15,7 @@
 #include "host/pb2/param_map2.h"
 #include "host/ref/hold.h"
 #include "host/render/effect_param_dlg.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/render_element.h"
 #include "host/testkit/host_fixture.h"
 #include "host/ui/custom_controls.h"

@@ -47,7 +47,8 @@ TEST_F(BuildUVMeshTest, FacesCarryEdgesMaterialsAndTwoSidedness) {
     mesh->faces[1].setEdgeVisFlags(true, false, false);
     mesh->faces[1].setMatID(2);  // 2 mod 2 = id 0
     SecondIdTwoSided mtl;
-    RenderInstance& instance = AddInstance(context, MakeNode(L"A"), std::move(mesh), &mtl);
+    host::HostRenderInstance& instance =
+        AddInstance(context, MakeNode(L"A"), std::move(mesh), &mtl);
 
     Lnt4Lib::RenderObject object;
     ASSERT_TRUE(BuildUVMesh(object, instance, nullptr, Matrix3(), VisibilityCamera));
@@ -81,7 +82,7 @@ TEST_F(BuildUVMeshTest, CopiesEveryUsableMapChannel) {
         mesh->mapVerts(-1)[v] = UVVert(mark, mark, mark);
     Mtl* mtl = NewDefaultStdMat();
     INode* node = MakeNode(L"A", mtl);
-    RenderInstance& instance = AddInstance(context, node, std::move(mesh), mtl);
+    host::HostRenderInstance& instance = AddInstance(context, node, std::move(mesh), mtl);
 
     Lnt4Lib::RenderObject object;
     ASSERT_TRUE(BuildUVMesh(object, instance, nullptr, Matrix3(), VisibilityCamera));
@@ -118,7 +119,7 @@ TEST_F(BuildUVMeshTest, HiddenByNodeVisibilityOfTheSelectedKindOrByInstanceFlags
         {"blurred instance", VisibilityCamera, true, true, INST_BLUR, false},
     };
     INode* node = MakeNode(L"A");
-    RenderInstance& instance = AddInstance(context, node, MakeTriangle(), node->GetMtl());
+    host::HostRenderInstance& instance = AddInstance(context, node, MakeTriangle(), node->GetMtl());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         node->SetPrimaryVisibility(c.toCamera);
@@ -132,8 +133,8 @@ TEST_F(BuildUVMeshTest, HiddenByNodeVisibilityOfTheSelectedKindOrByInstanceFlags
 
 TEST_F(BuildUVMeshTest, FailsWithoutMeshOrMaterialIds) {
     INode* node = MakeNode(L"A");
-    RenderInstance& meshless = AddInstance(context, node, nullptr, node->GetMtl());
-    RenderInstance& materialless = AddInstance(context, node, MakeTriangle(), nullptr);
+    host::HostRenderInstance& meshless = AddInstance(context, node, nullptr, node->GetMtl());
+    host::HostRenderInstance& materialless = AddInstance(context, node, MakeTriangle(), nullptr);
     Lnt4Lib::RenderObject object;
     EXPECT_FALSE(BuildUVMesh(object, meshless, nullptr, Matrix3(), VisibilityCamera));
     EXPECT_FALSE(BuildUVMesh(object, materialless, nullptr, Matrix3(), VisibilityCamera));
@@ -143,8 +144,9 @@ TEST_F(BuildUVMeshTest, FailsWithoutMeshOrMaterialIds) {
 // matrices move into the map camera's space and stay each other's inverse.
 TEST_F(BuildUVMeshTest, ReflectionTransformInvertsCameraToObjectAndKeepsWorld) {
     INode* node = MakeNode(L"A");
-    RenderInstance& instance = AddInstance(context, node, MakeTriangle(), node->GetMtl(),
-                                           RotateXMatrix(0.4f) * TransMatrix(Point3(3, -1, 2)));
+    host::HostRenderInstance& instance =
+        AddInstance(context, node, MakeTriangle(), node->GetMtl(),
+                    RotateXMatrix(0.4f) * TransMatrix(Point3(3, -1, 2)));
     Lnt4Lib::RenderObject base;
     ASSERT_TRUE(BuildUVMesh(base, instance, nullptr, Matrix3(), VisibilityCamera));
     const Matrix3 m =

@@ -21,6 +21,7 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/render/bitmap.h"
 #include "host/render/check_abort_callback.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/render_element.h"
 #include "host/render/render_loop.h"
 #include "host/scene/demo_scene.h"

@@ -6,7 +6,7 @@
 
 #include "engine/render_object.h"
 #include "host/base/system.h"
-#include "host/render/render_instance.h"
+#include "host/render/host_render_instance.h"
 #include "host/scene/inode.h"
 #include "line/build_uv_mesh.h"
 #include "line/lnt4_frame_render_info.h"
@@ -68,7 +68,7 @@ TEST_P(FrameRenderInfoWorkers, ObjectsMatchAWholeBuildOfEachInstance) {
     std::vector<Lnt4Lib::RenderObject> whole(3);
     for (int i = 0; i < 3; ++i) {
         INode* node = gluetest::MakeNode(L"Grid");
-        RenderInstance& instance =
+        host::HostRenderInstance& instance =
             gluetest::AddInstance(context, node, MakeWavyGrid(70 + 10 * i), node->GetMtl(),
                                   TransMatrix(Point3(0, 0, -40.0f - 5.0f * static_cast<float>(i))));
         ASSERT_TRUE(BuildUVMesh(whole[static_cast<std::size_t>(i)], instance, nullptr, Matrix3(),

@@ -33,11 +33,11 @@
 #include "host/render/render_loop.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/create_mouse_callback.h"
+#include "host/scene/host_viewport.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
-#include "host/scene/viewport.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
@@ -937,7 +937,7 @@ void WriteXrefSource(const fs::path& path, const wchar_t* box, int priority) {
 }
 
 // A top view: 2 pixels per unit, the world origin at pixel (100, 100).
-void SetTopView(ViewExp& view) {
+void SetTopView(host::HostViewport& view) {
     Matrix3 worldToScreen = ScaleMatrix(Point3(2, 2, 2));
     worldToScreen.SetTrans(Point3(100, 100, 0));
     view.getGW()->SetView(worldToScreen);
@@ -948,12 +948,12 @@ TEST_F(LineMergeTest, HelperDrawsThreeAxesInItsNodesColourAndIsHitNearThem) {
     host::SceneNode* node = host::FindNodeByName(L"Merge Helper");
     node->SetNodeTM(0, TransMatrix(Point3(10, 20, 0)));
     node->SetWireColor(RGB(255, 0, 0));
-    ViewExp view;
+    host::HostViewport view;
     SetTopView(view);
-    GraphicsWindow* gw = view.getGW();
+    host::HostGraphicsWindow* gw = view.getGW();
     EXPECT_EQ(helper->Display(0, node, &view, 0), 1);
     ASSERT_EQ(gw->DrawnLines().size(), 3u);
-    const GraphicsWindow::Line& x = gw->DrawnLines()[0];
+    const host::HostGraphicsWindow::Line& x = gw->DrawnLines()[0];
     EXPECT_EQ(x.from, Point3(7, 20, 0));
     EXPECT_EQ(x.to, Point3(13, 20, 0));
     EXPECT_EQ(x.color, Point3(1, 0, 0));
@@ -991,7 +991,7 @@ TEST_F(LineMergeTest, HelperDrawsThreeAxesInItsNodesColourAndIsHitNearThem) {
 
 TEST_F(LineMergeTest, CreationPlacesTheHelperUnderTheMouseUntilTheSecondClick) {
     Lnt4HelperLineMerge* helper = AddHelper();
-    ViewExp view;
+    host::HostViewport view;
     SetTopView(view);
     CreateMouseCallBack* create = helper->GetCreateMouseCallBack();
     ASSERT_TRUE(create);

@@ -19,6 +19,7 @@
 #include "host/ref/remap_dir.h"
 #include "host/render/bitmap.h"
 #include "host/render/effect_param_dlg.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/pb_bitmap.h"
 #include "host/render/render_element.h"
 #include "host/render/render_loop.h"

@@ -7,7 +7,7 @@
 
 #include "host/base/matrix3.h"
 #include "host/render/host_render_context.h"
-#include "host/render/render_instance.h"
+#include "host/render/host_render_instance.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh.h"
 #include "host/scene/scene.h"
@@ -39,10 +39,10 @@ inline void SetDefaultCamera(host::HostRenderContext& context) {
 }
 
 // Appends an instance of node (may be null) with the mesh (may be null) and material.
-inline RenderInstance& AddInstance(host::HostRenderContext& context, INode* node,
-                                   std::unique_ptr<Mesh> mesh, Mtl* mtl,
-                                   const Matrix3& objectToWorld = Matrix3()) {
-    auto instance = std::make_unique<RenderInstance>();
+inline host::HostRenderInstance& AddInstance(host::HostRenderContext& context, INode* node,
+                                             std::unique_ptr<Mesh> mesh, Mtl* mtl,
+                                             const Matrix3& objectToWorld = Matrix3()) {
+    auto instance = std::make_unique<host::HostRenderInstance>();
     instance->SetNode(node, nullptr);
     if (mesh) instance->SetOwnedMesh(std::move(mesh));
     instance->mtl = mtl;
@@ -79,7 +79,7 @@ inline MultiMtl* MakeMulti(int count) {
 }  // namespace gluetest
 
 // One object built whole on the calling thread: every step of UVMeshBuilder in turn.
-inline bool BuildUVMesh(Lnt4Lib::RenderObject& object, RenderInstance& instance,
+inline bool BuildUVMesh(Lnt4Lib::RenderObject& object, host::HostRenderInstance& instance,
                         const Lnt4Lib::RenderObject* reference, const Matrix3& transform,
                         std::int32_t visibility) {
     UVMeshBuilder builder;

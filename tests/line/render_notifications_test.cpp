@@ -16,6 +16,7 @@
 #include "host/core/render_state.h"
 #include "host/render/bitmap.h"
 #include "host/render/check_abort_callback.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/pb_bitmap.h"
 #include "host/render/render_element.h"
 #include "host/render/render_loop.h"

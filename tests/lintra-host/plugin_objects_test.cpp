@@ -17,6 +17,7 @@
 #include "host/pb2/param_block_desc2.h"
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/render_effect.h"
 #include "host/render/render_element.h"
 #include "host/scene/demo_scene.h"

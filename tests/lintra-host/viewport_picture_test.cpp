@@ -67,17 +67,18 @@ protected:
 };
 
 TEST_F(ViewportPictureTest, EditedCameraModifierDrawsItsPathWhereItsPointsProject) {
-    const std::vector<GraphicsWindow::Line> plain = ViewportLines(0);
+    const std::vector<host::HostGraphicsWindow::Line> plain = ViewportLines(0);
     const auto before = DrawViewportPicture(plain, 0, Width, Height);
     std::string error;
     ASSERT_TRUE(EditPluginModifier("Camera", *Plugin(), error)) << error;
     EXPECT_TRUE(demo.camera->Selected());
-    const std::vector<GraphicsWindow::Line> edited = ViewportLines(0);
+    const std::vector<host::HostGraphicsWindow::Line> edited = ViewportLines(0);
     // The meshes' edges come first and are the same; the path follows them.
     ASSERT_GT(edited.size(), plain.size());
-    const std::vector<GraphicsWindow::Line> path(edited.begin() + std::ssize(plain), edited.end());
+    const std::vector<host::HostGraphicsWindow::Line> path(edited.begin() + std::ssize(plain),
+                                                           edited.end());
     std::set<Rgb> pathColors;
-    for (const GraphicsWindow::Line& line : path)
+    for (const host::HostGraphicsWindow::Line& line : path)
         pathColors.insert(Bytes(line.color));
     ASSERT_FALSE(pathColors.contains(Rgb{255, 0, 0}));
     const auto after = DrawViewportPicture(edited, 0, Width, Height);
@@ -85,7 +86,7 @@ TEST_F(ViewportPictureTest, EditedCameraModifierDrawsItsPathWhereItsPointsProjec
     host::HostRenderContext view;
     view.SetCamera(host::SceneCamera(0), Width, Height);
     int seen = 0;
-    for (const GraphicsWindow::Line& line : path) {
+    for (const host::HostGraphicsWindow::Line& line : path) {
         const Point3 cam = line.from * view.worldToCam;
         if (cam.z > -1.0f) continue;
         const Point2 p = view.MapToScreen(cam);

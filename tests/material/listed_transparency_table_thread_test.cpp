@@ -6,7 +6,7 @@
 #include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/render/host_render_context.h"
-#include "host/render/render_instance.h"
+#include "host/render/host_render_instance.h"
 #include "host/scene/mesh.h"
 #include "host/shade/default_shade_context.h"
 #include "host/shade/std_mtl.h"
@@ -46,7 +46,7 @@ protected:
         advanced->SetTranspMaterialValues({60.0f});
         Mtl* worn[] = {listed.get(), mtl.get(), plain.get()};
         for (int i = 0; i < InstanceCount; ++i) {
-            auto instance = std::make_unique<RenderInstance>();
+            auto instance = std::make_unique<host::HostRenderInstance>();
             auto mesh = std::make_unique<Mesh>();
             mesh->setNumFaces(FaceCount);
             for (int f = 0; f < FaceCount; ++f)

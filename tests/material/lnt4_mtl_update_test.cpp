@@ -19,7 +19,7 @@
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/render/host_render_context.h"
-#include "host/render/render_instance.h"
+#include "host/render/host_render_instance.h"
 #include "host/scene/mesh.h"
 #include "host/scene/scene_node.h"
 #include "host/shade/checker_map.h"
@@ -599,7 +599,7 @@ protected:
         sc.globContext = &context;
     }
     int AddInstance(Mtl* m, std::vector<int> faceIds) {
-        auto instance = std::make_unique<RenderInstance>();
+        auto instance = std::make_unique<host::HostRenderInstance>();
         auto mesh = std::make_unique<Mesh>();
         mesh->setNumFaces(static_cast<int>(faceIds.size()));
         for (std::size_t f = 0; f < faceIds.size(); ++f)

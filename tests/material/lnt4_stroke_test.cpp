@@ -27,8 +27,8 @@
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
 #include "host/ref/single_ref_maker.h"
+#include "host/render/host_render_instance.h"
 #include "host/render/render_global_context.h"
-#include "host/render/render_instance.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/shade/constant_color_map.h"
 #include "host/shade/uv_gen.h"
@@ -491,7 +491,7 @@ public:
     }
     RenderInstance* GetRenderInstance(int i) override { return i == 0 ? &object : nullptr; }
 
-    RenderInstance object;
+    host::HostRenderInstance object;
 };
 
 // With the object centre as origin, an object beyond the z reduction start (or before it,

@@ -9,6 +9,7 @@
 
 #include "frame/object_motion_detector.h"
 #include "host/pb2/iparam_block2.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/render_element.h"
 #include "host/render/render_global_context.h"
 #include "host/scene/scene_node.h"
@@ -532,7 +533,7 @@ public:
 
 TEST_F(ToonShadingTest, RenderElementsReceiveTheirShareWhenTheyWantTheSample) {
     RenderGlobalContext gc;
-    IRenderElementMgr elements;
+    host::HostRenderElementMgr elements;
     gc.renderElementMgr = &elements;
     auto* other = new TestMtlElement;
     other->user.wantedId = 3;

@@ -21,12 +21,12 @@
 #include "host/ref/single_ref_maker.h"
 #include "host/scene/camera_object.h"
 #include "host/scene/derived_object.h"
+#include "host/scene/host_viewport.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh_normals.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
-#include "host/scene/viewport.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/ui/color_manager.h"
 #include "modifiers/lnt4_persp_cam_mod.h"
@@ -442,8 +442,8 @@ TEST_F(PerspectiveModifiers, TheSelectedCameraShowsThePathOfItsSwitchPoints) {
     auto* wide =
         static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
     camMod->SetSWPointList({nullptr, narrow, wide}, 2);
-    ViewExp view;
-    GraphicsWindow* gw = view.getGW();
+    host::HostViewport view;
+    host::HostGraphicsWindow* gw = view.getGW();
     const DWORD limits = gw->getRndLimits();
     camMod->Display(0, cameraNode, &view, 0, nullptr);
     EXPECT_TRUE(gw->DrawnPolylines().empty());  // not selected
@@ -455,9 +455,9 @@ TEST_F(PerspectiveModifiers, TheSelectedCameraShowsThePathOfItsSwitchPoints) {
     const double hw0 = TanHalfDeg(30) * 100;
     const double slope = TanHalfDeg(45);
     const Point3 extraColor = (GetUIColor(41) + GetUIColor(0)) * 0.5f;
-    std::vector<const GraphicsWindow::Polyline*> frames;
-    std::vector<const GraphicsWindow::Polyline*> paths;
-    for (const GraphicsWindow::Polyline& drawn : gw->DrawnPolylines()) {
+    std::vector<const host::HostGraphicsWindow::Polyline*> frames;
+    std::vector<const host::HostGraphicsWindow::Polyline*> paths;
+    for (const host::HostGraphicsWindow::Polyline& drawn : gw->DrawnPolylines()) {
         EXPECT_EQ(drawn.limits & GW_Z_BUFFER, 0u);
         (drawn.closed ? frames : paths).push_back(&drawn);
     }
@@ -474,7 +474,7 @@ TEST_F(PerspectiveModifiers, TheSelectedCameraShowsThePathOfItsSwitchPoints) {
     // The camera looks along +Y from y = -300: depth d lies at y = d - 300, the frame's
     // width along X and its height along Z.
     struct Case {
-        const GraphicsWindow::Polyline* drawn;
+        const host::HostGraphicsWindow::Polyline* drawn;
         std::size_t index;
         double x, y, z;
     };

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "host/scene/viewport.h"
+#include "host/scene/host_viewport.h"
 #include "modifiers/switch_point_deformer.h"
 
 namespace camera_path_display_test {
@@ -87,18 +87,18 @@ TEST(DrawPerspectivePath, LongCornerPathsAreDrawnInJoinedPieces) {
     const std::vector<Point3> points = SampleCornerPath(d, 1, 0, Aspect);
     ASSERT_GT(points.size(), 40u);
 
-    GraphicsWindow gw;
+    host::HostGraphicsWindow gw;
     const PathColors colors{Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)};
     DrawPerspectivePath(d, gw, -1, colors, Aspect);
     // Key 1's drawing: its closed frame, then the corner paths of segment 1, corner 0 first.
-    const std::vector<GraphicsWindow::Polyline>& drawn = gw.DrawnPolylines();
+    const std::vector<host::HostGraphicsWindow::Polyline>& drawn = gw.DrawnPolylines();
     std::size_t at = 0;
     int frames = 0;
     for (; at < drawn.size() && frames < 2; ++at)
         frames += drawn[at].closed ? 1 : 0;
     std::vector<Point3> joined;
     for (; at < drawn.size() && joined.size() < points.size(); ++at) {
-        const GraphicsWindow::Polyline& piece = drawn[at];
+        const host::HostGraphicsWindow::Polyline& piece = drawn[at];
         ASSERT_FALSE(piece.closed);
         ASSERT_LE(piece.points.size(), 32u);
         if (!joined.empty()) {

@@ -11,11 +11,11 @@
 #include "host/core/language.h"
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
+#include "host/scene/host_viewport.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
-#include "host/scene/viewport.h"
 #include "host/testkit/test_meshes.h"
 #include "host/ui/cust_button.h"
 #include "host/ui/custom_controls.h"
@@ -243,8 +243,8 @@ protected:
         Block()->SetValue(normcpy_dispLength, 0, 2.0f);
         theHold.Resume();
     }
-    std::vector<GraphicsWindow::Line> Drawn() {
-        ViewExp viewport;
+    std::vector<host::HostGraphicsWindow::Line> Drawn() {
+        host::HostViewport viewport;
         const DWORD limits = viewport.getGW()->getRndLimits();
         EXPECT_EQ(mod->Display(0, node, &viewport, 0, Context(node)), 0);
         EXPECT_EQ(viewport.getGW()->getRndLimits(), limits) << "the display restores the limits";
@@ -252,7 +252,7 @@ protected:
     }
     Box3 Bounds() {
         Box3 box;
-        ViewExp viewport;
+        host::HostViewport viewport;
         mod->GetWorldBoundBox(0, node, &viewport, box, Context(node));
         return box;
     }
@@ -261,7 +261,7 @@ protected:
 TEST_F(NormcpyDisplay, DrawsTheCopiedNormalsUnlitInWorldSpace) {
     Open();
     node->EvalWorldState(0);
-    const std::vector<GraphicsWindow::Line> lines = Drawn();
+    const std::vector<host::HostGraphicsWindow::Line> lines = Drawn();
     Mesh bumped = Grid(3, true);
     MeshNormalSpec expected;
     expected.SetParent(&bumped);
@@ -272,7 +272,8 @@ TEST_F(NormcpyDisplay, DrawsTheCopiedNormalsUnlitInWorldSpace) {
     ASSERT_EQ(static_cast<int>(lines.size()), vertexCount + cornerCount);
     const Point3 offset(100.0f, 0.0f, 0.0f);
     const Mesh flat = Grid(3, false);
-    auto expectSegment = [&](const GraphicsWindow::Line& line, int vertex, const Point3& normal) {
+    auto expectSegment = [&](const host::HostGraphicsWindow::Line& line, int vertex,
+                             const Point3& normal) {
         const Point3 from = flat.getVert(vertex) + offset;
         EXPECT_NEAR(Length(line.from - from), 0.0f, 1e-4f);
         EXPECT_NEAR(Length(line.to - (from + normal * 2.0f)), 0.0f, 1e-4f);
@@ -283,16 +284,17 @@ TEST_F(NormcpyDisplay, DrawsTheCopiedNormalsUnlitInWorldSpace) {
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(testing::Message() << "face " << f << " corner " << k);
             const int vertex = static_cast<int>(bumped.faces[static_cast<std::size_t>(f)].v[k]);
-            const GraphicsWindow::Line& geometry = lines[static_cast<std::size_t>(vertex)];
+            const host::HostGraphicsWindow::Line& geometry =
+                lines[static_cast<std::size_t>(vertex)];
             expectSegment(geometry, vertex, expected.GetNormal(f, k));
             EXPECT_EQ(geometry.color, Point3(0.0f, 0.0f, 1.0f));
-            const GraphicsWindow::Line& channel =
+            const host::HostGraphicsWindow::Line& channel =
                 lines[static_cast<std::size_t>(vertexCount + 3 * f + k)];
             expectSegment(channel, vertex, expected.GetNormal(f, k));
             EXPECT_EQ(channel.color, Point3(1.0f, 1.0f, 1.0f));  // interface colour 36
         }
     Box3 drawn;
-    for (const GraphicsWindow::Line& line : lines) {
+    for (const host::HostGraphicsWindow::Line& line : lines) {
         drawn += line.from;
         drawn += line.to;
     }

@@ -7,7 +7,7 @@
 
 #include "frame/module_seams.h"
 #include "host/pb2/iparam_block2.h"
-#include "host/render/render_instance.h"
+#include "host/render/host_render_instance.h"
 #include "host/scene/inode.h"
 #include "host/scene/mesh_normals.h"
 #include "host/scene/modifier_stack.h"
@@ -180,7 +180,7 @@ TEST_F(NormalCopyOnANode, TheRenderTakesTheSourcesNormals) {
     EXPECT_EQ(Status(), NormcpyStatus::Possible);
     auto* tri = dynamic_cast<TriObject*>(os.obj);
     ASSERT_NE(tri, nullptr);
-    RenderInstance instance;
+    host::HostRenderInstance instance;
     instance.SetOwnedMesh(std::make_unique<Mesh>(tri->GetMesh()));
     instance.BuildNormals();
     Mesh bumped = Bumped();

@@ -14,11 +14,11 @@
 #include "host/pb2/iparam_block2.h"
 #include "host/ref/hold.h"
 #include "host/scene/camera_object.h"
+#include "host/scene/host_viewport.h"
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
 #include "host/scene/tri_object.h"
-#include "host/scene/viewport.h"
 #include "host/scene/viewport_draw.h"
 #include "host/testkit/image_list_pixels.h"
 #include "host/testkit/list_box_rows.h"
@@ -253,17 +253,17 @@ TEST_F(CamModRollout, GroupMembersBoundOnTheirOwnKeepOneObjectModifier) {
 TEST_F(CamModRollout, TheEditedModifierShowsItsPathInTheViewports) {
     cameraNode->SetSelected(true);
     auto frames = [] {
-        ViewExp view;
+        host::HostViewport view;
         host::DrawViewport(view, 0);
         int count = 0;
-        for (const GraphicsWindow::Polyline& drawn : view.getGW()->DrawnPolylines())
+        for (const host::HostGraphicsWindow::Polyline& drawn : view.getGW()->DrawnPolylines())
             count += drawn.closed && drawn.color == GetUIColor(90) ? 1 : 0;
         return count;
     };
     EXPECT_EQ(frames(), 0);
     Open();
     EXPECT_EQ(frames(), 1);
-    ViewExp view;
+    host::HostViewport view;
     EXPECT_TRUE(host::NodeWorldBox(cameraNode, 0, view).Contains(Point3(0, 0, -100)));
     host::ResetCommandPanel();
     EXPECT_EQ(frames(), 0);

@@ -251,7 +251,7 @@ TEST_F(SelectEdgeOnANode, TheLineEffectDrawsOnlyTheSelectedEdges) {
     ObjectState os = node->EvalWorldState(0);
     auto* tri = dynamic_cast<TriObject*>(os.obj);
     ASSERT_NE(tri, nullptr);
-    RenderInstance& instance = gluetest::AddInstance(
+    host::HostRenderInstance& instance = gluetest::AddInstance(
         context, node, std::make_unique<Mesh>(tri->GetMesh()), node->GetMtl());
     Lnt4Lib::RenderObject object;
     ASSERT_TRUE(BuildUVMesh(object, instance, nullptr, Matrix3(), VisibilityCamera));

@@ -15,6 +15,7 @@
 #include "host/notify/notify.h"
 #include "host/ref/single_ref_maker.h"
 #include "host/render/check_abort_callback.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/render_global_context.h"
 #include "host/render/render_instance.h"
 #include "host/render/render_maps_context.h"

@@ -9,6 +9,7 @@
 #include "host/core/interface.h"
 #include "host/core/render_state.h"
 #include "host/render/host_render_context.h"
+#include "host/render/host_render_element_mgr.h"
 #include "host/render/render_element.h"
 #include "host/scene/simple_object.h"
 #include "host/shade/illum_params.h"
@@ -42,8 +43,8 @@ protected:
     }
     void TearDown() override { host::ResetRenderState(); }
 
-    RenderInstance& AddBox(const Point3& at, float half) {
-        auto inst = std::make_unique<RenderInstance>();
+    host::HostRenderInstance& AddBox(const Point3& at, float half) {
+        auto inst = std::make_unique<host::HostRenderInstance>();
         inst->SetOwnedMesh(MakeBox(Point3(-half, -half, -half), Point3(half, half, half)));
         inst->mtl = &mtl;
         inst->SetTransforms(TransMatrix(at), ctx.worldToCam);
@@ -102,8 +103,7 @@ TEST_F(RendererTest, ParallelViewLooksStraightDown) {
     camera.orthoWidth = 128.0f;  // half a world unit per pixel
     ctx.SetCamera(camera, Width, Height);
     for (int i = 0; i < ctx.NumRenderInstances(); ++i)
-        ctx.GetRenderInstance(i)->SetTransforms(ctx.GetRenderInstance(i)->objToWorld,
-                                                ctx.worldToCam);
+        ctx.Instance(i)->SetTransforms(ctx.Instance(i)->objToWorld, ctx.worldToCam);
     ASSERT_TRUE(Shade().completed);
     // x = 32 + 30 / 2.
     const rendertest::Probe& right = mtl.At(47, 24);
@@ -117,7 +117,7 @@ TEST_F(RendererTest, InsideABoxEverySurfaceIsABackFaceTurnedToTheViewer) {
     host::HostRenderContext inside;
     host::CameraSetup camera;  // at the origin, inside the box
     inside.SetCamera(camera, 8, 8);
-    auto inst = std::make_unique<RenderInstance>();
+    auto inst = std::make_unique<host::HostRenderInstance>();
     inst->SetOwnedMesh(MakeBox(Point3(-10, -10, -10), Point3(10, 10, 10)));
     inst->mtl = &mtl;
     inst->SetTransforms(Matrix3(), inside.worldToCam);
@@ -136,7 +136,7 @@ TEST_F(RendererTest, InsideABoxEverySurfaceIsABackFaceTurnedToTheViewer) {
 
 TEST_F(RendererTest, MirroredObjectsKeepTheirFrontFaces) {
     // Scaled by -1 along x, the right box's corners run the other way round.
-    RenderInstance* right = ctx.GetRenderInstance(1);
+    host::HostRenderInstance* right = ctx.Instance(1);
     right->SetTransforms(ScaleMatrix(Point3(-1, 1, 1)) * TransMatrix(Point3(30, 0, 0)),
                          ctx.worldToCam);
     right->BuildNormals();
@@ -284,7 +284,7 @@ TEST_F(RendererQueriesTest, DerivativesComeFromTheNeighbouringPixels) {
 
 TEST_F(RendererQueriesTest, FrameConversionsFollowTheInstanceAndGoBothWays) {
     // The right box turned a quarter about Z: its x axis is the world's y.
-    RenderInstance* right = ctx.GetRenderInstance(1);
+    host::HostRenderInstance* right = ctx.Instance(1);
     right->SetTransforms(
         RotateZMatrix(std::numbers::pi_v<float> / 2) * TransMatrix(Point3(30, 0, 0)),
         ctx.worldToCam);
@@ -352,7 +352,7 @@ TEST_F(RendererTest, AtmosphereShadesSurfacesAndBackgroundUnlessTheMaterialRefus
 TEST_F(RendererTest, OccludersCastShadowsThatTheShadeContextCanSwitchOff) {
     // A floor under the boxes and a light slanting towards +x: the left box's shadow
     // covers the floor around x = 0..20, y = -10..10.
-    RenderInstance& floor = AddBox(Point3(0, 0, -35), 5.0f);
+    host::HostRenderInstance& floor = AddBox(Point3(0, 0, -35), 5.0f);
     floor.SetOwnedMesh(MakeBox(Point3(-60, -60, -5), Point3(60, 60, 5)));
     floor.BuildNormals();
     rendertest::CallbackMtl lit([](ShadeContext& sc) {
@@ -416,7 +416,7 @@ protected:
             sc.out.t = Color(0, 0, 0);
         });
         auto add = [&](std::unique_ptr<Mesh> mesh, const Point3& at) {
-            auto inst = std::make_unique<RenderInstance>();
+            auto inst = std::make_unique<host::HostRenderInstance>();
             inst->SetOwnedMesh(std::move(mesh));
             inst->mtl = &classify;
             inst->SetTransforms(TransMatrix(at), ctx.worldToCam);

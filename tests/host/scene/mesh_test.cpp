@@ -5,9 +5,9 @@
 #include <set>
 
 #include "host/scene/adj_edge_list.h"
+#include "host/scene/host_viewport.h"
 #include "host/scene/mesh_normals.h"
 #include "host/scene/mn_mesh.h"
-#include "host/scene/viewport.h"
 
 namespace {
 
@@ -346,14 +346,14 @@ TEST(NormalDisplay, EachVertexNormalDrawsOnceAlongTheDisplayLength) {
         spec->CheckNormals();
         EXPECT_EQ(spec->GetDisplayLength(), 10.0f);
         spec->SetDisplayLength(3.0f);
-        ViewExp viewport;
-        GraphicsWindow* gw = viewport.getGW();
+        host::HostViewport viewport;
+        host::HostGraphicsWindow* gw = viewport.getGW();
         gw->setTransform(tm);
         spec->Display(gw);
         const auto& lines = gw->DrawnLines();
         ASSERT_EQ(lines.size(), c.segments);
         Box3 drawn;
-        for (const GraphicsWindow::Line& line : lines) {
+        for (const host::HostGraphicsWindow::Line& line : lines) {
             EXPECT_NEAR(Length(line.to - line.from), 3.0f, 1e-5f);
             EXPECT_EQ(line.color, Point3(0, 0, 1));
             drawn += line.from;
@@ -376,7 +376,7 @@ TEST(NormalDisplay, EachVertexNormalDrawsOnceAlongTheDisplayLength) {
     MNNormalSpec* poly = mm.GetSpecifiedNormals();
     poly->CheckNormals();
     poly->SetDisplayLength(2.0f);
-    ViewExp viewport;
+    host::HostViewport viewport;
     poly->Display(viewport.getGW());
     ASSERT_EQ(viewport.getGW()->DrawnLines().size(), 5u);
     EXPECT_EQ(viewport.getGW()->DrawnLines()[4].to, Point3(2, 0.5f, 2));
@@ -385,8 +385,8 @@ TEST(NormalDisplay, EachVertexNormalDrawsOnceAlongTheDisplayLength) {
 
 // Lines remember whether they were drawn lit.
 TEST(NormalDisplay, DrawnLinesKeepTheirRenderLimits) {
-    ViewExp viewport;
-    GraphicsWindow* gw = viewport.getGW();
+    host::HostViewport viewport;
+    host::HostGraphicsWindow* gw = viewport.getGW();
     Point3 ends[2] = {Point3(0, 0, 0), Point3(1, 0, 0)};
     gw->polyline(2, ends, nullptr, nullptr, 0, nullptr);
     gw->setRndLimits(gw->getRndLimits() & ~GW_ILLUM);

@@ -1,4 +1,4 @@
-#include "host/scene/viewport.h"
+#include "host/scene/host_viewport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 // A polyline is recorded as drawn: its points through the window's transform, its colour,
 // whether it closes and the limits it was drawn under; picking records nothing.
 TEST(GraphicsWindow, RecordsEachPolylineWithItsColourAndLimits) {
-    GraphicsWindow gw;
+    host::HostGraphicsWindow gw;
     EXPECT_EQ(gw.getRndLimits(), GW_ILLUM | GW_Z_BUFFER);
     gw.setTransform(TransMatrix(Point3(10, 0, 0)));
     gw.setColor(LINE_COLOR, Point3(1, 0, 0));
@@ -21,7 +21,7 @@ TEST(GraphicsWindow, RecordsEachPolylineWithItsColourAndLimits) {
     gw.polyline(4, square, nullptr, nullptr, TRUE, nullptr);
 
     ASSERT_EQ(gw.DrawnPolylines().size(), 1u);
-    const GraphicsWindow::Polyline& drawn = gw.DrawnPolylines()[0];
+    const host::HostGraphicsWindow::Polyline& drawn = gw.DrawnPolylines()[0];
     EXPECT_EQ(drawn.points.size(), 4u);
     EXPECT_EQ(drawn.points[2], Point3(11, 1, 0));
     EXPECT_TRUE(drawn.closed);
@@ -61,7 +61,7 @@ TEST(DrawViewport, EditedModifiersDrawOverTheirNode) {
     node->SetNodeTM(0, TransMatrix(Point3(5, 0, 0)));
     auto* marker = new MarkerModifier();  // the node's stack owns it
     ASSERT_TRUE(host::AddModifier(node, marker));
-    ViewExp view;
+    host::HostViewport view;
     host::DrawViewport(view, 0);
     EXPECT_TRUE(view.getGW()->DrawnPolylines().empty());
     EXPECT_FALSE(host::NodeWorldBox(node, 0, view).Contains(Point3(5, 0, 1)));
@@ -86,7 +86,7 @@ TEST(DrawViewport, HiddenNodesDrawNothing) {
     ASSERT_TRUE(host::AddModifier(node, marker));
     marker->SetAFlag(A_MOD_BEING_EDITED);
     node->Hide(true);
-    ViewExp view;
+    host::HostViewport view;
     host::DrawViewport(view, 0);
     EXPECT_TRUE(view.getGW()->DrawnPolylines().empty());
     EXPECT_EQ(marker->seenContext, nullptr);

@@ -1,4 +1,4 @@
-#include "host/render/render_instance.h"
+#include "host/render/host_render_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +38,13 @@ TEST(RenderInstance, CornerNormalsSmoothOnlyAcrossSharedGroups) {
         SCOPED_TRACE(testing::Message() << c.group0 << "/" << c.group1);
         mesh->faces[0].setSmGroup(c.group0);
         mesh->faces[1].setSmGroup(c.group1);
-        RenderInstance inst;
+        host::HostRenderInstance inst;
         inst.SetOwnedMesh(std::make_unique<Mesh>(*mesh));
         inst.BuildNormals();
         ExpectNear(inst.GetFaceVertNormal(0, 0), c.sharedCorner, 1e-5f);
         ExpectNear(inst.GetFaceVertNormal(0, 2), Point3(0, 0, 1), 1e-5f);  // not shared
     }
-    RenderInstance inst;
+    host::HostRenderInstance inst;
     EXPECT_EQ(inst.GetFaceVertNormal(0, 0), Point3()) << "no mesh";
     inst.SetOwnedMesh(std::move(mesh));
     inst.BuildNormals();
@@ -55,7 +55,7 @@ TEST(RenderInstance, CornerNormalsSmoothOnlyAcrossSharedGroups) {
 TEST(RenderInstance, FacesOfOneSmoothingGroupShareTheirVertexNormalsExactly) {
     // Line detection compares the normals of two faces at a shared vertex exactly, so a
     // smooth surface must not show rounding differences between its faces.
-    RenderInstance inst;
+    host::HostRenderInstance inst;
     inst.SetOwnedMesh(std::make_unique<Mesh>(host::BuildSphereMesh(30.0f, 32, 16)));
     inst.SetTransforms(RotateZMatrix(0.3f), Inverse(TransMatrix(Point3(0, -200, 40))));
     inst.BuildNormals();
@@ -91,11 +91,11 @@ TEST(RenderInstance, CornerNormalsAreTheSameOnAnyNumberOfThreads) {
     for (int f = 0; f < mesh.getNumFaces(); f += 11)
         spec->SetNormalIndex(f, f % 3, 0);
     ASSERT_GT(mesh.getNumFaces(), 4 * 16384);
-    RenderInstance single;
+    host::HostRenderInstance single;
     single.SetSharedMesh(&mesh);
     single.BuildNormals(1);
     for (int workers : {2, 3, 8}) {
-        RenderInstance inst;
+        host::HostRenderInstance inst;
         inst.SetSharedMesh(&mesh);
         inst.BuildNormals(workers);
         for (int f = 0; f < mesh.getNumFaces(); ++f)
@@ -122,7 +122,7 @@ TEST(RenderInstance, SpecifiedNormalsWinOverSmoothingGroups) {
     spec->SetNumFaces(1);
     spec->SetNormalIndex(0, 0, 0);
     spec->SetNormalIndex(0, 1, 1);
-    RenderInstance inst;
+    host::HostRenderInstance inst;
     inst.SetOwnedMesh(std::move(mesh));
     inst.BuildNormals();
     EXPECT_EQ(inst.GetFaceVertNormal(0, 0), Point3(0, 1, 0));
@@ -131,7 +131,7 @@ TEST(RenderInstance, SpecifiedNormalsWinOverSmoothingGroups) {
 }
 
 TEST(RenderInstance, TransformsStayConsistentUnderNonUniformScale) {
-    RenderInstance inst;
+    host::HostRenderInstance inst;
     inst.SetOwnedMesh(rendertest::MakeBox(Point3(-1, -1, -1), Point3(1, 1, 1)));
     Matrix3 objToWorld =
         ScaleMatrix(Point3(4, 1, 1)) * RotateZMatrix(0.5f) * TransMatrix(Point3(5, 0, 0));
@@ -153,7 +153,7 @@ TEST(RenderInstance, TransformsStayConsistentUnderNonUniformScale) {
 
 TEST(RenderInstance, CornerNormalsAreAnsweredInCameraSpace) {
     // The engine takes the corner normals as camera-space unit vectors.
-    RenderInstance inst;
+    host::HostRenderInstance inst;
     inst.SetOwnedMesh(rendertest::MakeBox(Point3(-1, -1, -1), Point3(1, 1, 1)));
     inst.BuildNormals();
     const Point3 objectSpace = inst.GetFaceVertNormal(0, 0);

@@ -1,4 +1,4 @@
-#include "host/render/render_instance.h"
+#include "host/render/host_render_instance.h"
 
 #include <algorithm>
 
@@ -82,34 +82,9 @@ void FacesAroundVertices(const Mesh& m, int workerCount, std::vector<int>& first
 
 }  // namespace
 
-RenderInstance::RenderInstance() = default;
-RenderInstance::~RenderInstance() = default;
+namespace host {
 
-LightDesc* RenderInstance::Light(int n) {
-    return n >= 0 && n < NumLights() ? lights[n] : nullptr;
-}
-
-Point3 RenderInstance::GetFaceVertNormal(int faceNum, int vertNum) {
-    std::size_t i = static_cast<std::size_t>(faceNum) * 3 + static_cast<std::size_t>(vertNum);
-    if (faceNum < 0 || vertNum < 0 || vertNum > 2 || i >= cornerNormals.size()) return {};
-    return Normalize(normalObjToCam.VectorTransform(cornerNormals[i]));
-}
-
-void RenderInstance::SetOwnedMesh(std::unique_ptr<Mesh> m) {
-    ownedMesh = std::move(m);
-    mesh = ownedMesh.get();
-}
-
-void RenderInstance::SetSharedMesh(Mesh* m) {
-    ownedMesh.reset();
-    mesh = m;
-}
-
-void RenderInstance::SetTransforms(const Matrix3& objectToWorld, const Matrix3& worldToCamera) {
-    objToWorld = objectToWorld;
-    objToCam = objectToWorld * worldToCamera;
-    camToObj = Inverse(objToCam);
-    // Normals go through the inverse transpose, so non-uniform scale keeps them normal.
+Matrix3 NormalMatrix(const Matrix3& camToObj) {
     Matrix3 n;
     for (int r = 0; r < 3; ++r) {
         Point3 row;
@@ -119,7 +94,37 @@ void RenderInstance::SetTransforms(const Matrix3& objectToWorld, const Matrix3& 
     }
     n.NoTrans();
     n.ValidateFlags();
-    normalObjToCam = n;
+    return n;
+}
+
+HostRenderInstance::HostRenderInstance() = default;
+HostRenderInstance::~HostRenderInstance() = default;
+
+LightDesc* HostRenderInstance::Light(int n) {
+    return n >= 0 && n < NumLights() ? lights[n] : nullptr;
+}
+
+Point3 HostRenderInstance::GetFaceVertNormal(int faceNum, int vertNum) {
+    std::size_t i = static_cast<std::size_t>(faceNum) * 3 + static_cast<std::size_t>(vertNum);
+    if (faceNum < 0 || vertNum < 0 || vertNum > 2 || i >= cornerNormals.size()) return {};
+    return Normalize(normalObjToCam.VectorTransform(cornerNormals[i]));
+}
+
+void HostRenderInstance::SetOwnedMesh(std::unique_ptr<Mesh> m) {
+    ownedMesh = std::move(m);
+    mesh = ownedMesh.get();
+}
+
+void HostRenderInstance::SetSharedMesh(Mesh* m) {
+    ownedMesh.reset();
+    mesh = m;
+}
+
+void HostRenderInstance::SetTransforms(const Matrix3& objectToWorld, const Matrix3& worldToCamera) {
+    objToWorld = objectToWorld;
+    objToCam = objectToWorld * worldToCamera;
+    camToObj = Inverse(objToCam);
+    normalObjToCam = NormalMatrix(camToObj);
     obBox = mesh ? mesh->getBoundingBox() : Box3();
     if (obBox.IsEmpty()) {
         center = objToCam.GetTrans();
@@ -136,7 +141,7 @@ void RenderInstance::SetTransforms(const Matrix3& objectToWorld, const Matrix3& 
     }
 }
 
-void RenderInstance::BuildNormals(int workerCount) {
+void HostRenderInstance::BuildNormals(int workerCount) {
     cornerNormals.clear();
     if (!mesh) return;
     const Mesh& m = *mesh;
@@ -198,3 +203,5 @@ void RenderInstance::BuildNormals(int workerCount) {
         }
     });
 }
+
+}  // namespace host
