@@ -255,7 +255,8 @@ void Lnt4NormcpyMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, 
     bool match = false;
     if (tri) {
         Mesh& mesh = tri->GetMesh();
-        MeshNormalSpec* dest = mesh.SpecifyNormals();
+        mesh.SpecifyNormals();
+        MeshNormalSpec* dest = mesh.GetSpecifiedNormals();
         dest->SetParent(&mesh);
         dest->CheckNormals();
         if (kind == 1)

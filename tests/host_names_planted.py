@@ -33,6 +33,9 @@ inline constexpr int StandInLimit = 64;
 namespace host {
 int OwnHelper();
 }  // namespace host
+namespace Lnt4HostSeam {
+int AdviseLargePages(void* p, unsigned long n);
+}  // namespace Lnt4HostSeam
 namespace detail {
 int Other();
 }  // namespace detail
@@ -108,6 +111,9 @@ CASES = [
      "#include <functional>\n#include <vector>\nstd::vector<int> v;\n"
      "std::hash<int> h;\nusing namespace std;\nvector<int> w;\nnamespace s = std;\n"
      "s::vector<int> x;"),
+    # The plug-in's seam to its host is its own to name, listed or not.
+    ("pass", "frame/host_seam.cpp",
+     "int f(void* p) { return Lnt4HostSeam::AdviseLargePages(p, 1); }"),
     ("pass", "material/own_member.h",
      "#pragma once\nclass Counter {\npublic:\n    int Bytes() const;\n};\n"
      "inline int Use(const Counter& c) { return c.Bytes(); }"),

@@ -30,7 +30,8 @@ names tools/host_names.py finds), and fails when
   - a row names a function the plug-in does not use (the row is stale).
 Constructors and destructors are not listed, nor the members of the stand-in's own classes
 (in namespace host, such as those implementing an SDK interface): the plug-in reaches them
-only through the SDK class, whose rows hold.
+only through the SDK class, whose rows hold. Nor is what namespace Lnt4HostSeam declares:
+the plug-in's seam to its host, which a build for the real host answers itself.
 
 usage: host_declarations.py SOURCE_ROOT [--list FILE] [--write-list FILE]
   --write-list writes the stand-in's declarations of the names the plug-in uses (to
@@ -48,6 +49,8 @@ import host_names  # noqa: E402
 import host_scan_common  # noqa: E402
 
 HOST_EXCLUDED = host_names.HOST_EXCLUDED
+# Namespaces whose declarations are the stand-in's own, not the SDK's: no row lists them.
+STAND_IN_NAMESPACES = {"host"} | host_names.SEAM_NAMESPACES
 
 
 def load_clang():
@@ -164,9 +167,10 @@ def stand_in_declarations(root, cindex):
     def qualified(scope, name):
         owner = [n for kind, n in scope if kind == "class"]
         outer = [n for kind, n in scope if kind == "namespace"]
-        if owner and outer and outer[0] == "host":
+        if outer and outer[0] in STAND_IN_NAMESPACES:
             # A class of the stand-in's own (one implementing an SDK interface) overrides
-            # what the SDK declares; the SDK class's row is the one that holds.
+            # what the SDK declares; the SDK class's row is the one that holds. The seam's
+            # names are no SDK declaration: a build for the real host declares them itself.
             return None
         if owner:
             return f"{owner[-1]}::{name}"

@@ -100,7 +100,8 @@ void BM_NormalCopy(benchmark::State& state) {
         state.PauseTiming();
         Mesh dest = flat;
         state.ResumeTiming();
-        MeshNormalSpec* to = dest.SpecifyNormals();
+        dest.SpecifyNormals();
+        MeshNormalSpec* to = dest.GetSpecifiedNormals();
         to->SetParent(&dest);
         to->CheckNormals();
         if (!CopyTriNormalsToTri(dest, from, *to, map, NormalCopySettings{})) {

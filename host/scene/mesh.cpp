@@ -245,12 +245,10 @@ void Mesh::SetSelLevel(DWORD level) {
     if (level != 0) selLevel = level;
 }
 
-MeshNormalSpec* Mesh::SpecifyNormals() {
-    if (!normals) {
-        normals = std::make_unique<MeshNormalSpec>();
-        normals->SetParent(this);
-    }
-    return normals.get();
+void Mesh::SpecifyNormals() {
+    if (normals) return;
+    normals = std::make_unique<MeshNormalSpec>();
+    normals->SetParent(this);
 }
 
 void Mesh::ClearSpecifiedNormals() {

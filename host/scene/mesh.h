@@ -141,7 +141,7 @@ public:
 
     // Specified normals: null until SpecifyNormals made them.
     MeshNormalSpec* GetSpecifiedNormals() { return normals.get(); }
-    MeshNormalSpec* SpecifyNormals();
+    void SpecifyNormals();
     void ClearSpecifiedNormals();
 
     // The box around the vertices; an empty box for a mesh without vertices. With tm,

@@ -17,7 +17,9 @@ namespace {
 class MeshSelectClassDesc : public ClassDesc2 {
 public:
     int IsPublic() override { return 1; }
-    void* Create(BOOL /*loading*/) override { return new MeshSelectModifier(); }  // DeleteThis
+    void* Create(BOOL /*loading*/) override {
+        return new host::MeshSelectModifier();
+    }  // DeleteThis
     const MCHAR* ClassName() override { return L"Mesh Select"; }
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
     Class_ID ClassID() override { return MESH_SELECT_CLASS_ID; }
@@ -47,6 +49,8 @@ std::vector<int> Indices(IParamBlock2* block, ParamID id, TimeValue t) {
 }
 
 }  // namespace
+
+namespace host {
 
 MeshSelectModifier::MeshSelectModifier() {
     TheDesc().MakeAutoParamBlocks(this);
@@ -108,8 +112,6 @@ void MeshSelectModifier::ModifyObject(TimeValue t, ModContext& /*mc*/, ObjectSta
     for (int f : faces)
         mesh.faceSel.Set(f);
 }
-
-namespace host {
 
 void RegisterMeshSelectClass() {
     ClassDirectory::Instance().Add(&TheDesc());

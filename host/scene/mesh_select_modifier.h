@@ -19,6 +19,9 @@ enum MeshSelectParamId : int {
     meshselect_faces = 3,
 };
 
+namespace host {
+// The host's own modifier class (the SDK declares none of this name: plug-ins reach it
+// through its class id and parameter block).
 class MeshSelectModifier : public Modifier {
 public:
     MeshSelectModifier();
@@ -45,7 +48,6 @@ private:
     IParamBlock2* block = nullptr;
 };
 
-namespace host {
 // Lists the modifier in the class directory (once).
 void RegisterMeshSelectClass();
 }  // namespace host

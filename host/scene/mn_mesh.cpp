@@ -265,9 +265,10 @@ void MNMesh::SetMapNum(int n) {
         maps[i].SetFlag(MN_DEAD);
 }
 
-MNMap* MNMesh::M(int mp) {
-    if (mp >= 0) return mp < MNum() ? &maps[Count(mp)] : nullptr;
-    return mp >= -NUM_HIDDENMAPS ? &hiddenMaps[Count(-mp - 1)] : nullptr;
+MNMap* MNMesh::M(int mp) const {
+    auto* self = const_cast<MNMesh*>(this);  // a const accessor handing out a writable map
+    if (mp >= 0) return mp < MNum() ? &self->maps[Count(mp)] : nullptr;
+    return mp >= -NUM_HIDDENMAPS ? &self->hiddenMaps[Count(-mp - 1)] : nullptr;
 }
 
 void MNMesh::InitMap(int mp) {
@@ -308,8 +309,9 @@ void MNMesh::setVDataSupport(int vd, BOOL support) {
     }
 }
 
-float* MNMesh::vertexFloat(int vd) {
-    return vDataSupport(vd) && !v.empty() ? vData[Count(vd)].values.data() : nullptr;
+float* MNMesh::vertexFloat(int vd) const {
+    auto* self = const_cast<MNMesh*>(this);  // a const accessor handing out writable values
+    return vDataSupport(vd) && !v.empty() ? self->vData[Count(vd)].values.data() : nullptr;
 }
 
 void MNMesh::SpecifyNormals() {

@@ -158,11 +158,17 @@ public:
     int VNum() const { return static_cast<int>(v.size()); }
     int ENum() const { return static_cast<int>(e.size()); }
     int FNum() const { return static_cast<int>(f.size()); }
-    // Null outside the lists.
-    MNVert* V(int i) { return i >= 0 && i < VNum() ? &v[static_cast<std::size_t>(i)] : nullptr; }
+    // Null outside the lists. Const members that hand out writable parts, as the SDK's do.
+    MNVert* V(int i) const {
+        return i >= 0 && i < VNum() ? const_cast<MNVert*>(&v[static_cast<std::size_t>(i)])
+                                    : nullptr;
+    }
     MNEdge* E(int i) { return i >= 0 && i < ENum() ? &e[static_cast<std::size_t>(i)] : nullptr; }
-    MNFace* F(int i) { return i >= 0 && i < FNum() ? &f[static_cast<std::size_t>(i)] : nullptr; }
-    Point3& P(int i) { return v.at(static_cast<std::size_t>(i)).p; }
+    MNFace* F(int i) const {
+        return i >= 0 && i < FNum() ? const_cast<MNFace*>(&f[static_cast<std::size_t>(i)])
+                                    : nullptr;
+    }
+    Point3& P(int i) const { return const_cast<Point3&>(v.at(static_cast<std::size_t>(i)).p); }
 
     // Appends a vertex; answers its index.
     int NewVert(const Point3& p);
@@ -185,7 +191,7 @@ public:
     // Channels at and above n go; new ones start switched off (MN_DEAD).
     void SetMapNum(int n);
     // Null for a channel that does not exist.
-    MNMap* M(int mp);
+    MNMap* M(int mp) const;
     // Switches the channel on with one map face per face and one map vertex per vertex,
     // corner indices equal to the vertex indices.
     void InitMap(int mp);
@@ -193,7 +199,7 @@ public:
 
     BOOL vDataSupport(int vd) const;
     void setVDataSupport(int vd, BOOL support = TRUE);
-    float* vertexFloat(int vd);
+    float* vertexFloat(int vd) const;
 
     // Specified normals: null until SpecifyNormals.
     MNNormalSpec* GetSpecifiedNormals() { return normals.get(); }

@@ -640,7 +640,8 @@ void BuildGroup(const ObjFileData& file, const GroupRange& range, GroupScratch& 
     // that gives them for only some corners falls back to smoothing groups.
     const bool withNormals = allHaveNormals && !normalOrder.empty();
     if (withTex) mesh.setMapSupport(1);  // before the faces: its map faces are sized below
-    MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
+    if (withNormals) mesh.SpecifyNormals();
+    MeshNormalSpec* spec = withNormals ? mesh.GetSpecifiedNormals() : nullptr;
     MeshMap* map = withTex ? mesh.Map(1) : nullptr;
     // Each list is a large fresh allocation (on large pages: see MeshList) that sizing
     // zero-fills: the lists are sized side by side, one thread each, then filled on every

@@ -44,13 +44,16 @@ Object* XRefObject::GetSourceObject(bool resolveNested, Tab<Modifier*>* modifier
     return obj;
 }
 
+namespace host {
+
 BaseInterface* ContainerObject::GetInterface(Interface_ID id) {
     if (id == IID_CONTAINER) return static_cast<IContainerObject*>(this);
     return HelperObject::GetInterface(id);
 }
 
-bool ContainerObject::IsNodeInContent(INode* node, bool nested) {
-    INode* own = host::FindNodeFromBaseObject(this);
+bool ContainerObject::IsNodeInContent(INode* node, bool nested) const {
+    // Finding the own node changes nothing; the lookup just takes a mutable object.
+    INode* own = host::FindNodeFromBaseObject(const_cast<ContainerObject*>(this));
     if (own == nullptr || node == nullptr || node == own) return false;
     for (INode* p = node->GetParentNode(); p != nullptr; p = p->GetParentNode()) {
         if (p == own) return true;
@@ -59,8 +62,6 @@ bool ContainerObject::IsNodeInContent(INode* node, bool nested) {
     }
     return false;
 }
-
-namespace host {
 
 IContainerObject* GetContainerInterface(Object* obj) {
     if (obj != nullptr) obj = obj->FindBaseObject();  // a container under modifiers still counts

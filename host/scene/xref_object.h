@@ -60,12 +60,14 @@ public:
     Interface_ID GetID() override { return IID_CONTAINER; }
     // Whether node lies in the container's content; with nested, content of containers
     // inside the content counts too.
-    virtual bool IsNodeInContent(INode* node, bool nested) = 0;
+    virtual bool IsNodeInContent(INode* node, bool nested) const = 0;
     virtual MaxSDK::AssetManagement::AssetUser GetLocalDefinitionFileName() const = 0;
     virtual MaxSDK::AssetManagement::AssetUser GetSourceDefinitionFileName() const = 0;
 };
 
-// The container helper: its content is the subtree under its node.
+namespace host {
+// The container helper (the host's own class: plug-ins reach it through IContainerObject):
+// its content is the subtree under its node.
 class ContainerObject : public HelperObject, public IContainerObject {
 public:
     Class_ID ClassID() override { return CONTAINER_CLASS_ID; }
@@ -73,7 +75,7 @@ public:
     BaseInterface* GetInterface(Interface_ID id) override;
     using HelperObject::GetInterface;
 
-    bool IsNodeInContent(INode* node, bool nested) override;
+    bool IsNodeInContent(INode* node, bool nested) const override;
     MaxSDK::AssetManagement::AssetUser GetLocalDefinitionFileName() const override {
         return MaxSDK::AssetManagement::AssetUser(localFile);
     }
@@ -89,7 +91,6 @@ private:
     XRefFileRecord sourceFile;
 };
 
-namespace host {
 // The container interface of an object (or of the base object of its stack), or null.
 IContainerObject* GetContainerInterface(Object* obj);
 }  // namespace host

@@ -237,7 +237,7 @@ IOResult LoadXRef(ReferenceTarget* object, ILoad* iload) {
 }
 
 IOResult SaveContainer(ReferenceTarget* object, ISave* isave) {
-    auto* c = static_cast<ContainerObject*>(object);
+    auto* c = static_cast<host::ContainerObject*>(object);
     const MaxSDK::AssetManagement::AssetUser files[] = {c->GetLocalDefinitionFileName(),
                                                         c->GetSourceDefinitionFileName()};
     for (const MaxSDK::AssetManagement::AssetUser& f : files)
@@ -252,7 +252,7 @@ IOResult LoadContainer(ReferenceTarget* object, ILoad* iload) {
     for (XRefFileRecord& f : files)
         if (!ReadStoredText(iload, f.fileName) || !ReadStoredText(iload, f.assetId))
             return IO_ERROR;
-    static_cast<ContainerObject*>(object)->SetDefinitionFiles(files[0], files[1]);
+    static_cast<host::ContainerObject*>(object)->SetDefinitionFiles(files[0], files[1]);
     return IO_OK;
 }
 
@@ -362,7 +362,8 @@ const host::BuiltinSceneClass builtinClasses[] = {
     {MATERIAL_CLASS_ID, DMTL_CLASS_ID, Make<host::StandardMtl>, SaveStdMat, LoadStdMat},
     {MATERIAL_CLASS_ID, MULTI_CLASS_ID, Make<host::MultiSubMtl>, SaveMulti, LoadMulti},
     {XREF_OBJECT_CLASS_ID, XREFOBJ_CLASS_ID, Make<XRefObject>, SaveXRef, LoadXRef},
-    {HELPER_CLASS_ID, CONTAINER_CLASS_ID, Make<ContainerObject>, SaveContainer, LoadContainer},
+    {HELPER_CLASS_ID, CONTAINER_CLASS_ID, Make<host::ContainerObject>, SaveContainer,
+     LoadContainer},
     {REF_MAKER_CLASS_ID, CurveControlClassID, Make<host::CurveControl>, SaveCurveControl,
      LoadCurveControl, true},
 };

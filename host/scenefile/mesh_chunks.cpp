@@ -132,7 +132,8 @@ void LoadMeshNormals(Mesh& mesh, MeshReader& in) {
     std::uint8_t has = 0;
     in(has);
     if (!has || !in.ok) return;
-    MeshNormalSpec* spec = mesh.SpecifyNormals();
+    mesh.SpecifyNormals();
+    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
     DWORD flags = 0;
     in(flags);
     const std::size_t normals = in.Count(sizeof(Point3) + 1);

@@ -1101,7 +1101,7 @@ protected:
     INode* ContainerOfSourceA() {
         WriteXrefSource(folder / "a.scene", L"A", 0);
         host::NewScene();
-        auto* container = new ContainerObject();  // the node's reference owns it
+        auto* container = new host::ContainerObject();  // the node's reference owns it
         container->SetDefinitionFiles({L"", L""}, {(folder / "a.scene").wstring(), L"cont"});
         auto* containerNode = host::CreateNode(L"Container");
         containerNode->SetObjectRef(container);
@@ -1465,7 +1465,7 @@ TEST_F(LineXrefTest, TwoMergedHelpersGoUnlessAContainerHoldsThem) {
         host::NewScene();
         INode* parent = nullptr;
         if (c.inContainer) {
-            auto* container = new ContainerObject();  // the node's reference owns it
+            auto* container = new host::ContainerObject();  // the node's reference owns it
             container->SetDefinitionFiles({L"", L""}, {(folder / "two.scene").wstring(), L"two"});
             parent = host::CreateNode(L"Container");
             parent->SetObjectRef(container);
@@ -1510,7 +1510,7 @@ TEST_F(LineXrefTest, ContainerSourceDefinitionNamesTheReference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host::NewScene();
-        auto* container = new ContainerObject();  // the node's reference owns it
+        auto* container = new host::ContainerObject();  // the node's reference owns it
         container->SetDefinitionFiles(c.local, c.source);
         auto* containerNode = host::CreateNode(L"Container");
         containerNode->SetObjectRef(container);

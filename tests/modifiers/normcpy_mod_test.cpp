@@ -63,7 +63,8 @@ TEST(NormalCopy, CopiesBlendsAndWritesTheChannel) {
     for (float blend : {1.0f, 0.5f}) {
         SCOPED_TRACE(blend);
         Mesh dest = Flat();
-        MeshNormalSpec* to = dest.SpecifyNormals();
+        dest.SpecifyNormals();
+        MeshNormalSpec* to = dest.GetSpecifiedNormals();
         to->CheckNormals();
         std::vector<int> map;
         NormalCopySettings settings{
@@ -91,7 +92,8 @@ TEST(NormalCopy, RefusesOtherStructures) {
     source.faces[0].setSmGroup(2);  // its corners get normals of their own
     MeshNormalSpec from = BuiltNormals(source);
     Mesh dest = Flat();
-    MeshNormalSpec* to = dest.SpecifyNormals();
+    dest.SpecifyNormals();
+    MeshNormalSpec* to = dest.GetSpecifiedNormals();
     to->CheckNormals();
     std::vector<int> map;
     const Point3 before = to->GetNormal(0, 0);
@@ -128,7 +130,8 @@ TEST(NormalCopy, CopiesAcrossMeshKinds) {
     MNNormalSpec& from = *polyMesh.GetSpecifiedNormals();
     from.CheckNormals();
     Mesh dest = Flat();
-    MeshNormalSpec* to = dest.SpecifyNormals();
+    dest.SpecifyNormals();
+    MeshNormalSpec* to = dest.GetSpecifiedNormals();
     to->CheckNormals();
     std::vector<int> map;
     ASSERT_TRUE(CopyPolyNormalsToTri(dest, from, *to, map, {}));

@@ -83,7 +83,8 @@ TEST(RenderInstance, CornerNormalsAreTheSameOnAnyNumberOfThreads) {
         Face& face = mesh.faces[static_cast<std::size_t>(f)];
         face.v[f % 2 == 0 ? 1 : 2] = f % 3 == 0 ? face.v[0] : 1u << 30;
     }
-    MeshNormalSpec* spec = mesh.SpecifyNormals();
+    mesh.SpecifyNormals();
+    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
     spec->SetNumNormals(1);
     spec->Normal(0) = Point3(0, 0, 2);
     spec->SetNumFaces(mesh.getNumFaces());
@@ -113,7 +114,8 @@ TEST(RenderInstance, SpecifiedNormalsWinOverSmoothingGroups) {
     mesh->setNumFaces(1);
     mesh->faces[0].setVerts(0, 1, 2);
     mesh->faces[0].setSmGroup(1);
-    MeshNormalSpec* spec = mesh->SpecifyNormals();
+    mesh->SpecifyNormals();
+    MeshNormalSpec* spec = mesh->GetSpecifiedNormals();
     spec->SetNumNormals(2);
     spec->Normal(0) = Point3(0, 2, 0);  // normalised on the way
     spec->Normal(1) = Point3();         // unusable: the face's own normal stands in

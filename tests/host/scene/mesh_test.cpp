@@ -188,7 +188,8 @@ TEST(MeshNormalSpec, SmoothingGroupsDecideWhichCornersShareNormals) {
          {Case{"one group", 1, 1, 4}, Case{"two groups", 1, 2, 6}, Case{"faceted", 0, 0, 6}}) {
         SCOPED_TRACE(c.name);
         Mesh m = TwoTriangles(c.a, c.b);
-        MeshNormalSpec* spec = m.SpecifyNormals();
+        m.SpecifyNormals();
+        MeshNormalSpec* spec = m.GetSpecifiedNormals();
         spec->CheckNormals();
         EXPECT_EQ(spec->GetNumFaces(), 2);
         EXPECT_EQ(spec->GetNumNormals(), c.normals);
@@ -200,12 +201,14 @@ TEST(MeshNormalSpec, SmoothingGroupsDecideWhichCornersShareNormals) {
 
 TEST(MeshNormalSpec, SharedNormalAveragesItsFacesAndFlatFaceKeepsItsOwn) {
     Mesh m = TwoTriangles(0, 0);
-    MeshNormalSpec* spec = m.SpecifyNormals();
+    m.SpecifyNormals();
+    MeshNormalSpec* spec = m.GetSpecifiedNormals();
     spec->CheckNormals();
     Point3 n = spec->GetNormal(0, 0);
     EXPECT_NEAR(n.z, 1.0f, 1e-6f);  // face 0 lies in the XY plane
     Mesh s = TwoTriangles(1, 1);
-    s.SpecifyNormals()->CheckNormals();
+    s.SpecifyNormals();
+    s.GetSpecifiedNormals()->CheckNormals();
     Point3 avg = s.GetSpecifiedNormals()->GetNormal(0, 1);
     EXPECT_NEAR(Length(avg), 1.0f, 1e-6f);
     EXPECT_GT(avg.z, 0.0f);
@@ -214,7 +217,8 @@ TEST(MeshNormalSpec, SharedNormalAveragesItsFacesAndFlatFaceKeepsItsOwn) {
 
 TEST(MeshNormalSpec, SpecifiedCornersAndExplicitNormalsSurviveCheckNormals) {
     Mesh m = TwoTriangles(1, 1);
-    MeshNormalSpec* spec = m.SpecifyNormals();
+    m.SpecifyNormals();
+    MeshNormalSpec* spec = m.GetSpecifiedNormals();
     spec->SetNumFaces(2);
     spec->SetNumNormals(1);
     spec->Normal(0) = {1, 0, 0};
@@ -236,7 +240,8 @@ TEST(MeshNormalSpec, SpecifiedCornersAndExplicitNormalsSurviveCheckNormals) {
 
 TEST(MeshNormalSpec, CopiedMeshOwnsItsOwnSpecification) {
     Mesh m = TwoTriangles();
-    m.SpecifyNormals()->CheckNormals();
+    m.SpecifyNormals();
+    m.GetSpecifiedNormals()->CheckNormals();
     Mesh copy = m;
     EXPECT_EQ(copy.GetSpecifiedNormals()->GetParent(), &copy);
     m.ClearSpecifiedNormals();
@@ -336,7 +341,8 @@ TEST(NormalDisplay, EachVertexNormalDrawsOnceAlongTheDisplayLength) {
     for (const Case& c : {Case{"one group", 1, 1, 4}, Case{"two groups", 1, 2, 6}}) {
         SCOPED_TRACE(c.name);
         Mesh m = TwoTriangles(c.a, c.b);
-        MeshNormalSpec* spec = m.SpecifyNormals();
+        m.SpecifyNormals();
+        MeshNormalSpec* spec = m.GetSpecifiedNormals();
         spec->CheckNormals();
         EXPECT_EQ(spec->GetDisplayLength(), 10.0f);
         spec->SetDisplayLength(3.0f);

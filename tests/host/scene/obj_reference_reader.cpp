@@ -334,7 +334,8 @@ bool BuildGroup(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
     // The file's vertex normals shade the mesh, as the host's importer keeps them; a file
     // that gives them for only some corners falls back to smoothing groups.
     if (allHaveNormals && !normals.empty()) {
-        MeshNormalSpec* spec = group.mesh.SpecifyNormals();
+        group.mesh.SpecifyNormals();
+        MeshNormalSpec* spec = group.mesh.GetSpecifiedNormals();
         spec->SetNumNormals(static_cast<int>(normals.size()));
         for (int i = 0; i < static_cast<int>(normals.size()); ++i) {
             spec->Normal(i) = Normalize(normals[static_cast<std::size_t>(i)]);

@@ -392,7 +392,7 @@ TEST_F(PipelineTest, StackEditsUndoAndRedoWithTheModifierKeptAlive) {
 
 TEST_F(PipelineTest, MeshSelectSetsTheLevelAndTheListedSelection) {
     host::SceneNode* node = MakeTriNode();
-    auto* select = new MeshSelectModifier();  // owned by the stack
+    auto* select = new host::MeshSelectModifier();  // owned by the stack
     IParamBlock2* block = select->GetParamBlock(0);
     ASSERT_NE(block, nullptr);
     block->SetValue(meshselect_level, 0, 2);

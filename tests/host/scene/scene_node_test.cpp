@@ -207,11 +207,11 @@ TEST_F(NodeTest, LightsTakePositionAndDirectionFromTheirNode) {
 }
 
 TEST_F(NodeTest, ContainerReportsItsContentAndXrefWrapsItsSource) {
-    auto* container = new ContainerObject();
+    auto* container = new host::ContainerObject();
     auto* box = host::CreateNode(L"Container");
     box->SetObjectRef(container);
     auto* inner = host::CreateNode(L"InnerContainer", box);
-    inner->SetObjectRef(new ContainerObject());
+    inner->SetObjectRef(new host::ContainerObject());
     auto* deep = host::CreateNode(L"Deep", inner);
     auto* outside = host::CreateNode(L"Outside");
     IContainerObject* ic = host::GetContainerInterface(box->GetObjectRef());

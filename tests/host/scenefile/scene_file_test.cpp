@@ -625,7 +625,8 @@ Mesh AddMeshObjects() {
     box.SetSelLevel(MESH_FACE);
     box.faceSel.SetSize(box.getNumFaces());
     box.faceSel.Set(1);
-    box.SpecifyNormals()->CheckNormals();
+    box.SpecifyNormals();
+    box.GetSpecifiedNormals()->CheckNormals();
     TriObject* tri = CreateNewTriObject();  // owned by the node's reference
     tri->mesh = box;
     host::CreateNode(L"Tri")->SetObjectRef(tri);
@@ -975,7 +976,7 @@ TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
     auto* xref = new XRefObject();  // owned by the node's reference
     xref->SetFile({L"C:\\scenes\\caf\u00e9.max", L"{1234}"});
     host::CreateNode(L"Wrapped")->SetObjectRef(xref);
-    auto* container = new ContainerObject();  // owned as above
+    auto* container = new host::ContainerObject();  // owned as above
     container->SetDefinitionFiles({L"local.maxc", L""}, {L"source.maxc", L"{5678}"});
     host::CreateNode(L"Box Container")->SetObjectRef(container);
     ASSERT_EQ(SavedAndLoadedBack(), "");
@@ -987,7 +988,7 @@ TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
     EXPECT_EQ(loadedXRef->GetActiveFile().GetIdAsString(), L"{1234}");
     auto* holder = host::FindNodeByName(L"Box Container");
     ASSERT_TRUE(holder);
-    auto* loadedContainer = dynamic_cast<ContainerObject*>(holder->GetObjectRef());
+    auto* loadedContainer = dynamic_cast<host::ContainerObject*>(holder->GetObjectRef());
     ASSERT_TRUE(loadedContainer);
     EXPECT_EQ(loadedContainer->GetLocalDefinitionFileName().GetFileName(), L"local.maxc");
     EXPECT_EQ(loadedContainer->GetLocalDefinitionFileName().GetIdAsString(), L"");
