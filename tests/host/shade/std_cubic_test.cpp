@@ -152,7 +152,7 @@ TEST(StdCubic, SettingsAsSetWithTheirFloors) {
 TEST(StdCubic, StoredSizeBeyondAPictureFailsTheLoad) {
     host::ReflectRefractMap saved;
     saved.SetSize(64, 0);
-    ISave save;
+    host::ChunkSave save;
     ASSERT_EQ(saved.Save(&save), IO_OK);
     const std::vector<std::uint8_t> good = save.Bytes();
     // The values chunk (0x1001) follows the host part's; the size is its first value.
@@ -173,7 +173,7 @@ TEST(StdCubic, StoredSizeBeyondAPictureFailsTheLoad) {
             bytes[at + 6 + static_cast<std::size_t>(i)] =
                 static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.size) >> (8 * i));
         host::ReflectRefractMap loaded;
-        ILoad load(bytes);
+        host::ChunkLoad load(bytes);
         EXPECT_EQ(loaded.Load(&load), c.expected);
         if (c.expected == IO_OK) {
             EXPECT_EQ(loaded.GetSize(0), c.size);
