@@ -37,7 +37,7 @@ void BuildScene(int triangles, bool materialEach) {
         face.setMatID(static_cast<MtlID>(materialEach ? k : 0));
     }
     const int materials = materialEach ? triangles : 1;
-    MultiMtl* multi = NewDefaultMultiMtl(materials);
+    host::MultiSubMtl* multi = host::NewMultiSubMtl(materials);
     for (int m = 0; m < materials; ++m) {
         StdMat* sub = NewDefaultStdMat();
         sub->SetDiffuse(Color(static_cast<float>(m % 7) / 7.0f, static_cast<float>(m % 5) / 5.0f,

@@ -4,6 +4,7 @@
 
 #include "host/plugin/class_desc.h"
 #include "host/ref/indirect_ref_targ_container.h"
+#include "host/scenefile/builtin_classes.h"
 
 ClassDirectory& ClassDirectory::Instance() {
     static ClassDirectory directory;
@@ -47,8 +48,10 @@ void* ClassDirectory::CreateInstance(SClass_ID superClassId, const Class_ID& cla
 
 void* CreateInstance(SClass_ID superClassId, Class_ID classId) {
     if (void* made = ClassDirectory::Instance().CreateInstance(superClassId, classId)) return made;
-    // The host's own core classes need no plug-in's description.
-    if (superClassId == REF_TARGET_CLASS_ID && classId == INDIRECT_REFTARG_CONTAINER_CLASS_ID)
-        return host::NewIndirectRefTargContainer();
-    return nullptr;
+    // The host's own materials, maps and core containers need no plug-in's description.
+    if (superClassId != MATERIAL_CLASS_ID && superClassId != TEXMAP_CLASS_ID &&
+        !(superClassId == REF_TARGET_CLASS_ID && classId == INDIRECT_REFTARG_CONTAINER_CLASS_ID))
+        return nullptr;
+    const host::BuiltinSceneClass* builtin = host::FindBuiltinSceneClass(superClassId, classId);
+    return builtin != nullptr ? builtin->create() : nullptr;
 }

@@ -21,7 +21,7 @@ StdMat* MakeStd(const SceneMaterialSpec& spec) {
 
 Mtl* MakeStandardSceneMaterial(const SceneMaterialSpec& spec) {
     if (spec.subs.empty()) return MakeStd(spec);
-    MultiMtl* multi = NewDefaultMultiMtl(static_cast<int>(spec.subs.size()));
+    MultiSubMtl* multi = NewMultiSubMtl(static_cast<int>(spec.subs.size()));
     multi->SetName(spec.name.c_str());
     for (std::size_t i = 0; i < spec.subs.size(); ++i) {
         multi->SetSubMtl(static_cast<int>(i), MakeStd(spec.subs[i]));

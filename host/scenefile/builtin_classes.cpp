@@ -136,13 +136,13 @@ struct StdMatValues {
 };
 
 IOResult SaveStdMat(ReferenceTarget* object, ISave* isave) {
-    auto* m = static_cast<StdMat*>(object);
+    auto* m = static_cast<host::StandardMtl*>(object);
     const StdMatValues v{m->GetDiffuse(), m->GetSpecular(), m->GetShininess(), m->GetShinStr()};
     return m->SaveHostPartAndValues(isave, &v, sizeof v);
 }
 
 IOResult LoadStdMat(ReferenceTarget* object, ILoad* iload) {
-    auto* m = static_cast<StdMat*>(object);
+    auto* m = static_cast<host::StandardMtl*>(object);
     StdMatValues v{};
     if (m->LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK) return IO_ERROR;
     m->SetDiffuse(v.diffuse, 0);
@@ -175,13 +175,13 @@ struct CheckerValues {
 };
 
 IOResult SaveChecker(ReferenceTarget* object, ISave* isave) {
-    auto* m = static_cast<CheckerMap*>(object);
+    auto* m = static_cast<host::CheckerMap*>(object);
     const CheckerValues v{{m->GetColor(0), m->GetColor(1)}, m->GetSoften()};
     return m->SaveHostPartAndValues(isave, &v, sizeof v);
 }
 
 IOResult LoadChecker(ReferenceTarget* object, ILoad* iload) {
-    auto* m = static_cast<CheckerMap*>(object);
+    auto* m = static_cast<host::CheckerMap*>(object);
     CheckerValues v{};
     if (m->LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK) return IO_ERROR;
     m->SetColor(0, v.colors[0]);
@@ -191,13 +191,13 @@ IOResult LoadChecker(ReferenceTarget* object, ILoad* iload) {
 }
 
 IOResult SaveConstantColor(ReferenceTarget* object, ISave* isave) {
-    auto* m = static_cast<ConstantColorMap*>(object);
+    auto* m = static_cast<host::ConstantColorMap*>(object);
     const AColor color = m->GetColor();
     return m->SaveHostPartAndValues(isave, &color, sizeof color);
 }
 
 IOResult LoadConstantColor(ReferenceTarget* object, ILoad* iload) {
-    auto* m = static_cast<ConstantColorMap*>(object);
+    auto* m = static_cast<host::ConstantColorMap*>(object);
     AColor color;
     if (m->LoadHostPartAndValues(iload, &color, sizeof color) != IO_OK) return IO_ERROR;
     m->SetColor(color);
@@ -206,13 +206,13 @@ IOResult LoadConstantColor(ReferenceTarget* object, ILoad* iload) {
 
 // The two sides are its references.
 IOResult SaveDoubleSided(ReferenceTarget* object, ISave* isave) {
-    auto* m = static_cast<DoubleSidedMtl*>(object);
+    auto* m = static_cast<host::DoubleSidedMtl*>(object);
     const float translucency = m->GetTranslucency();
     return m->SaveHostPartAndValues(isave, &translucency, sizeof translucency);
 }
 
 IOResult LoadDoubleSided(ReferenceTarget* object, ILoad* iload) {
-    auto* m = static_cast<DoubleSidedMtl*>(object);
+    auto* m = static_cast<host::DoubleSidedMtl*>(object);
     float translucency = 0.0f;
     if (m->LoadHostPartAndValues(iload, &translucency, sizeof translucency) != IO_OK)
         return IO_ERROR;
@@ -349,18 +349,18 @@ const host::BuiltinSceneClass builtinClasses[] = {
     {GEN_DERIVOB_CLASS_ID, derivObjClassID, Make<host::DerivedObject>, SaveOwn, LoadOwn},
     {REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID, MakeIndirectContainer,
      SaveIndirectContainer, LoadIndirectContainer},
-    {TEXMAP_CLASS_ID, ACUBIC_CLASS_ID, Make<StdCubic>, SaveOwn, LoadOwn},
-    {TEXMAP_CLASS_ID, CHECKER_CLASS_ID, Make<CheckerMap>, SaveChecker, LoadChecker},
-    {TEXMAP_CLASS_ID, CONSTANT_COLOR_MAP_CLASS_ID, Make<ConstantColorMap>, SaveConstantColor,
+    {TEXMAP_CLASS_ID, ACUBIC_CLASS_ID, Make<host::ReflectRefractMap>, SaveOwn, LoadOwn},
+    {TEXMAP_CLASS_ID, CHECKER_CLASS_ID, Make<host::CheckerMap>, SaveChecker, LoadChecker},
+    {TEXMAP_CLASS_ID, CONSTANT_COLOR_MAP_CLASS_ID, Make<host::ConstantColorMap>, SaveConstantColor,
      LoadConstantColor},
-    {MATERIAL_CLASS_ID, DOUBLESIDED_CLASS_ID, Make<DoubleSidedMtl>, SaveDoubleSided,
+    {MATERIAL_CLASS_ID, DOUBLESIDED_CLASS_ID, Make<host::DoubleSidedMtl>, SaveDoubleSided,
      LoadDoubleSided},
     {UVGEN_CLASS_ID, STDUV_CLASS_ID, MakeStdUVGen, SaveOwn, LoadOwn},
     {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<CameraObject>, SaveCamera, LoadCamera},
     {LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, MakeOmni, SaveLight, LoadLight},
     {LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, MakeDirectional, SaveLight, LoadLight},
-    {MATERIAL_CLASS_ID, DMTL_CLASS_ID, Make<StdMat>, SaveStdMat, LoadStdMat},
-    {MATERIAL_CLASS_ID, MULTI_CLASS_ID, Make<MultiMtl>, SaveMulti, LoadMulti},
+    {MATERIAL_CLASS_ID, DMTL_CLASS_ID, Make<host::StandardMtl>, SaveStdMat, LoadStdMat},
+    {MATERIAL_CLASS_ID, MULTI_CLASS_ID, Make<host::MultiSubMtl>, SaveMulti, LoadMulti},
     {XREF_OBJECT_CLASS_ID, XREFOBJ_CLASS_ID, Make<host::XRefObject>, SaveXRef, LoadXRef},
     {HELPER_CLASS_ID, CONTAINER_CLASS_ID, Make<host::ContainerObject>, SaveContainer,
      LoadContainer},

@@ -1,5 +1,4 @@
 #pragma once
-// The standard material and StdCubic.
+// The standard material, the multi/sub-object material and the reflect/refract map.
 
-#include "host/shade/std_cubic.h"
-#include "host/shade/std_mtl.h"
+#include "host/shade/std_mat_interfaces.h"

@@ -6,6 +6,8 @@
 #include "host/ref/remap_dir.h"
 #include "host/shade/shade_context.h"
 
+namespace host {
+
 CheckerMap::CheckerMap() {
     ReplaceReference(0, GetNewDefaultUVGen());
 }
@@ -128,7 +130,6 @@ void CheckerMap::Reset() {
         ReplaceReference(0, GetNewDefaultUVGen());
 }
 
-namespace host {
 CheckerMap* NewCheckerMap() {
     return new CheckerMap();
 }

@@ -10,6 +10,8 @@
 #include "host/shade/texmap.h"
 #include "host/shade/uv_gen.h"
 
+namespace host {
+
 class CheckerMap : public Texmap {
 public:
     CheckerMap();
@@ -68,7 +70,6 @@ private:
     float soften = 0.0f;
 };
 
-namespace host {
 // A checker map with the host's defaults (black and white) and a new standard
 // coordinates generator.
 CheckerMap* NewCheckerMap();

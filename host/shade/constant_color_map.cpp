@@ -2,6 +2,8 @@
 
 #include "host/ref/remap_dir.h"
 
+namespace host {
+
 ReferenceTarget* ConstantColorMap::Clone(RemapDir& remap) {
     auto* m = new ConstantColorMap(color);
     static_cast<MtlBase&>(*m) = *this;
@@ -10,7 +12,6 @@ ReferenceTarget* ConstantColorMap::Clone(RemapDir& remap) {
     return m;
 }
 
-namespace host {
 ConstantColorMap* NewConstantColorMap(const AColor& c) {
     return new ConstantColorMap(c);
 }

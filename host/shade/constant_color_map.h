@@ -9,6 +9,8 @@
 
 inline constexpr Class_ID CONSTANT_COLOR_MAP_CLASS_ID{0x4C543443, 0x10};
 
+namespace host {
+
 class ConstantColorMap : public Texmap {
 public:
     explicit ConstantColorMap(const AColor& c = AColor(0.0f, 0.0f, 0.0f, 1.0f)) : color(c) {}
@@ -34,6 +36,5 @@ private:
     AColor color;
 };
 
-namespace host {
 ConstantColorMap* NewConstantColorMap(const AColor& c);
 }  // namespace host

@@ -3,6 +3,8 @@
 #include "host/ref/remap_dir.h"
 #include "host/shade/shade_context.h"
 
+namespace host {
+
 DoubleSidedMtl::~DoubleSidedMtl() {
     DeleteAllRefs();
 }
@@ -78,3 +80,5 @@ void DoubleSidedMtl::Shade(ShadeContext& sc) {
 DoubleSidedMtl* NewDefaultDoubleSidedMtl() {
     return new DoubleSidedMtl();
 }
+
+}  // namespace host

@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "host/shade/mtl.h"
+#include "host/shade/blank_mtl.h"
 
-class DoubleSidedMtl : public Mtl {
+namespace host {
+
+class DoubleSidedMtl : public BlankMtl<> {
 public:
     static constexpr int FrontSlot = 0;
     static constexpr int BackSlot = 1;
@@ -33,22 +35,9 @@ public:
     float GetTranslucency() const { return translucency; }
 
     ULONG LocalRequirements(int subMtlNum) override;
-    Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) override;
     // The viewport shows the front material's diffuse colour only.
-    Color GetAmbient(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return Color(); }
-    Color GetSpecular(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return Color(); }
-    float GetShininess(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
-    float GetShinStr(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
-    float GetXParency(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
-    void SetAmbient(Color /*c*/, TimeValue /*t*/) override {}
-    void SetDiffuse(Color /*c*/, TimeValue /*t*/) override {}
-    void SetSpecular(Color /*c*/, TimeValue /*t*/) override {}
-    void SetShininess(float /*v*/, TimeValue /*t*/) override {}
+    Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) override;
     void Update(TimeValue t, Interval& valid) override;
-    void Reset() override {}
-    Interval Validity(TimeValue /*t*/) override { return FOREVER; }
-    // No rollouts of its own in the material editor.
-    ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) override { return nullptr; }
     // sc.backFace picks the back material; the other side is mixed in by the
     // translucency with the normal flipped for it.
     void Shade(ShadeContext& sc) override;
@@ -60,3 +49,5 @@ private:
 };
 
 DoubleSidedMtl* NewDefaultDoubleSidedMtl();
+
+}  // namespace host

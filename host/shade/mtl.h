@@ -60,8 +60,6 @@ public:
     MSTR GetSubMtlTVName(int i);
     // Which sub-material the viewport shows; -1 for the material itself.
     virtual int VPDisplaySubMtl() { return -1; }
-    // Whether this material picks a sub-material by material id.
-    virtual BOOL IsMultiMtl() { return FALSE; }
 
     // Whether the material may be transparent over the interval; the host assumes so.
     virtual BOOL GetTransparencyHint(TimeValue /*t*/, Interval& /*valid*/) { return TRUE; }

@@ -60,6 +60,8 @@ public:
     void SetName(MSTR s) { name = s; }
     // "name ( class name )", or the name alone for a class without a name.
     virtual MSTR GetFullName();
+    // Whether this material picks a sub-material by material id.
+    virtual BOOL IsMultiMtl() { return FALSE; }
 
     void SetMtlFlag(ULONG mask, BOOL val = TRUE);
     void ClearMtlFlag(ULONG mask) { mtlFlags &= ~mask; }

@@ -3,15 +3,17 @@
 #include "host/ref/remap_dir.h"
 #include "host/shade/shade_context.h"
 
-MultiMtl::MultiMtl(int count) {
+namespace host {
+
+MultiSubMtl::MultiSubMtl(int count) {
     SetNumSubMtls(count);
 }
 
-MultiMtl::~MultiMtl() {
+MultiSubMtl::~MultiSubMtl() {
     DeleteAllRefs();
 }
 
-void MultiMtl::SetNumSubMtls(int n) {
+void MultiSubMtl::SetNumSubMtls(int n) {
     if (n < 0) n = 0;
     // Release the dropped slots while they still count as references.
     for (int i = NumSubMtls() - 1; i >= n; --i)
@@ -20,32 +22,32 @@ void MultiMtl::SetNumSubMtls(int n) {
     names.resize(static_cast<std::size_t>(n));
 }
 
-Mtl* MultiMtl::GetSubMtl(int i) {
+Mtl* MultiSubMtl::GetSubMtl(int i) {
     return i >= 0 && i < NumSubMtls() ? subs[static_cast<std::size_t>(i)] : nullptr;
 }
 
-void MultiMtl::SetSubMtl(int i, Mtl* m) {
+void MultiSubMtl::SetSubMtl(int i, Mtl* m) {
     if (i >= 0 && i < NumSubMtls()) ReplaceReference(i, m);
 }
 
-MSTR MultiMtl::GetSubMtlSlotName(int i) {
+MSTR MultiSubMtl::GetSubMtlSlotName(int i) {
     return i >= 0 && i < NumSubMtls() ? names[static_cast<std::size_t>(i)].c_str() : L"";
 }
 
-void MultiMtl::SetSubMtlName(int i, const std::wstring& s) {
+void MultiSubMtl::SetSubMtlName(int i, const std::wstring& s) {
     if (i >= 0 && i < NumSubMtls()) names[static_cast<std::size_t>(i)] = s;
 }
 
-RefTargetHandle MultiMtl::GetReference(int i) {
+RefTargetHandle MultiSubMtl::GetReference(int i) {
     return GetSubMtl(i);
 }
 
-void MultiMtl::SetReference(int i, RefTargetHandle rtarg) {
+void MultiSubMtl::SetReference(int i, RefTargetHandle rtarg) {
     if (i >= 0 && i < NumSubMtls()) subs[static_cast<std::size_t>(i)] = dynamic_cast<Mtl*>(rtarg);
 }
 
-ReferenceTarget* MultiMtl::Clone(RemapDir& remap) {
-    auto* m = new MultiMtl(NumSubMtls());
+ReferenceTarget* MultiSubMtl::Clone(RemapDir& remap) {
+    auto* m = new MultiSubMtl(NumSubMtls());
     static_cast<MtlBase&>(*m) = *this;
     m->names = names;
     for (int i = 0; i < NumSubMtls(); ++i)
@@ -55,7 +57,7 @@ ReferenceTarget* MultiMtl::Clone(RemapDir& remap) {
     return m;
 }
 
-Mtl* MultiMtl::SubForId(int mtlNum) {
+Mtl* MultiSubMtl::SubForId(int mtlNum) {
     int n = NumSubMtls();
     if (n == 0) return nullptr;
     int i = mtlNum % n;
@@ -63,49 +65,82 @@ Mtl* MultiMtl::SubForId(int mtlNum) {
     return subs[static_cast<std::size_t>(i)];
 }
 
-Color MultiMtl::GetAmbient(int mtlNum, BOOL backFace) {
+Color MultiSubMtl::GetAmbient(int mtlNum, BOOL backFace) {
     Mtl* m = SubForId(mtlNum);
     return m != nullptr ? m->GetAmbient(mtlNum, backFace) : Color();
 }
 
-Color MultiMtl::GetDiffuse(int mtlNum, BOOL backFace) {
+Color MultiSubMtl::GetDiffuse(int mtlNum, BOOL backFace) {
     Mtl* m = SubForId(mtlNum);
     return m != nullptr ? m->GetDiffuse(mtlNum, backFace) : Color();
 }
 
-Color MultiMtl::GetSpecular(int mtlNum, BOOL backFace) {
+Color MultiSubMtl::GetSpecular(int mtlNum, BOOL backFace) {
     Mtl* m = SubForId(mtlNum);
     return m != nullptr ? m->GetSpecular(mtlNum, backFace) : Color();
 }
 
-float MultiMtl::GetXParency(int mtlNum, BOOL backFace) {
+float MultiSubMtl::GetXParency(int mtlNum, BOOL backFace) {
     Mtl* m = SubForId(mtlNum);
     return m != nullptr ? m->GetXParency(mtlNum, backFace) : 0.0f;
 }
 
-ULONG MultiMtl::Requirements(int subMtlNum) {
+ULONG MultiSubMtl::Requirements(int subMtlNum) {
     if (subMtlNum < 0) return Mtl::Requirements(subMtlNum);
     ULONG req = MtlBase::Requirements(subMtlNum);
     if (Mtl* m = SubForId(subMtlNum)) req |= m->Requirements(subMtlNum);
     return req;
 }
 
-void MultiMtl::Update(TimeValue t, Interval& valid) {
+void MultiSubMtl::Update(TimeValue t, Interval& valid) {
     for (Mtl* m : subs)
         if (m != nullptr) m->Update(t, valid);
 }
 
-Interval MultiMtl::Validity(TimeValue t) {
+Interval MultiSubMtl::Validity(TimeValue t) {
     Interval v = FOREVER;
     for (Mtl* m : subs)
         if (m != nullptr) v &= m->Validity(t);
     return v;
 }
 
-void MultiMtl::Shade(ShadeContext& sc) {
+void MultiSubMtl::Shade(ShadeContext& sc) {
     if (Mtl* m = SubForId(sc.mtlNum)) m->Shade(sc);
 }
 
-MultiMtl* NewDefaultMultiMtl(int count) {
-    return new MultiMtl(count);
+void MultiSubMtl::GetSubMtlName(int mtlid, MSTR& s) {
+    s = GetSubMtlSlotName(mtlid);
+}
+
+void MultiSubMtl::SetSubMtlAndName(int mtlid, Mtl* m, MSTR& subMtlName) {
+    if (mtlid < 0 || mtlid >= NumSubMtls()) return;
+    SetSubMtl(mtlid, m);
+    SetSubMtlName(mtlid, subMtlName.data());
+}
+
+void MultiSubMtl::AddMtl(ReferenceTarget* rt, int mtlid, MCHAR* name) {
+    if (mtlid < 0) return;
+    if (mtlid >= NumSubMtls()) SetNumSubMtls(mtlid + 1);
+    SetSubMtl(mtlid, dynamic_cast<Mtl*>(rt));
+    SetSubMtlName(mtlid, name != nullptr ? name : L"");
+}
+
+void MultiSubMtl::RemoveMtl(int mtlid) {
+    if (mtlid < 0 || mtlid >= NumSubMtls()) return;
+    if (mtlid == NumSubMtls() - 1) {
+        SetNumSubMtls(mtlid);
+        return;
+    }
+    SetSubMtl(mtlid, nullptr);
+    SetSubMtlName(mtlid, L"");
+}
+
+MultiSubMtl* NewMultiSubMtl(int count) {
+    return new MultiSubMtl(count);
+}
+
+}  // namespace host
+
+MultiMtl* NewDefaultMultiMtl() {
+    return new host::MultiSubMtl();
 }

@@ -24,9 +24,11 @@ Matrix3 FaceCameraToWorld(const Point3& pos, const Point3& dir, const Point3& up
 }
 }  // namespace
 
-StdCubic::StdCubic() = default;
+namespace host {
 
-StdCubic::~StdCubic() = default;
+ReflectRefractMap::ReflectRefractMap() = default;
+
+ReflectRefractMap::~ReflectRefractMap() = default;
 
 namespace {
 // The stored settings of a reflect/refract map.
@@ -39,12 +41,12 @@ struct CubicValues {
 };
 }  // namespace
 
-IOResult StdCubic::Save(ISave* isave) {
+IOResult ReflectRefractMap::Save(ISave* isave) {
     const CubicValues v{size, doNth, nth, refract, outputLevel};
     return SaveHostPartAndValues(isave, &v, sizeof v);
 }
 
-IOResult StdCubic::Load(ILoad* iload) {
+IOResult ReflectRefractMap::Load(ILoad* iload) {
     CubicValues v{};
     // The size sizes six renders: one no picture could have is a damaged file.
     if (LoadHostPartAndValues(iload, &v, sizeof v) != IO_OK || v.size < 1 || v.size > MaxSize)
@@ -57,11 +59,14 @@ IOResult StdCubic::Load(ILoad* iload) {
     return IO_OK;
 }
 
-ReferenceTarget* StdCubic::Clone(RemapDir& remap) {
-    auto* m = new StdCubic();
+ReferenceTarget* ReflectRefractMap::Clone(RemapDir& remap) {
+    auto* m = new ReflectRefractMap();
     static_cast<MtlBase&>(*m) = *this;
     m->size = size;
     m->doNth = doNth;
+    m->applyBlur = applyBlur;
+    m->blur = blur;
+    m->blurOffset = blurOffset;
     m->nth = nth;
     m->refract = refract;
     m->outputLevel = outputLevel;
@@ -70,17 +75,17 @@ ReferenceTarget* StdCubic::Clone(RemapDir& remap) {
     return m;
 }
 
-void StdCubic::SetSize(int n, TimeValue /*t*/) {
+void ReflectRefractMap::SetSize(int n, TimeValue /*t*/) {
     size = std::max(n, 1);
 }
 
-ULONG StdCubic::LocalRequirements(int /*subMtlNum*/) {
+ULONG ReflectRefractMap::LocalRequirements(int /*subMtlNum*/) {
     return MTLREQ_AUTOREFLECT;
 }
 
-void StdCubic::Update(TimeValue /*t*/, Interval& /*valid*/) {}
+void ReflectRefractMap::Update(TimeValue /*t*/, Interval& /*valid*/) {}
 
-Point3 StdCubic::FaceDirection(int i) {
+Point3 ReflectRefractMap::FaceDirection(int i) {
     switch (i) {
         case 0:
             return Point3(1.0f, 0.0f, 0.0f);
@@ -97,18 +102,18 @@ Point3 StdCubic::FaceDirection(int i) {
     }
 }
 
-Point3 StdCubic::FaceUp(int i) {
+Point3 ReflectRefractMap::FaceUp(int i) {
     // World Z is up, except for the two faces that look along it.
     return i < 4 ? Point3(0.0f, 0.0f, 1.0f) : Point3(0.0f, 1.0f, 0.0f);
 }
 
-bool StdCubic::NeedsBuild(const Cube& cube, TimeValue t) const {
+bool ReflectRefractMap::NeedsBuild(const Cube& cube, TimeValue t) const {
     if (!doNth || cube.faces[0] == nullptr) return true;
     const int ticks = std::max(GetTicksPerFrame(), 1);
     return std::abs(t - cube.builtAt) >= nth * ticks;
 }
 
-int StdCubic::BuildMaps(TimeValue t, RenderMapsContext& rmc) {
+int ReflectRefractMap::BuildMaps(TimeValue t, RenderMapsContext& rmc) {
     const int id = rmc.NodeRenderID();
     Cube& cube = cubes[id];
     if (!NeedsBuild(cube, t)) return 1;
@@ -145,13 +150,13 @@ int StdCubic::BuildMaps(TimeValue t, RenderMapsContext& rmc) {
     return 1;
 }
 
-Bitmap* StdCubic::FaceBitmap(int nodeRenderID, int i) {
+Bitmap* ReflectRefractMap::FaceBitmap(int nodeRenderID, int i) {
     auto it = cubes.find(nodeRenderID);
     if (it == cubes.end() || i < 0 || i > 5) return nullptr;
     return it->second.faces[static_cast<std::size_t>(i)].get();
 }
 
-AColor StdCubic::EvalColor(ShadeContext& sc) {
+AColor ReflectRefractMap::EvalColor(ShadeContext& sc) {
     const AColor none(0.0f, 0.0f, 0.0f, 0.0f);
     auto it = cubes.find(sc.NodeID());
     if (it == cubes.end()) return none;
@@ -187,6 +192,8 @@ AColor StdCubic::EvalColor(ShadeContext& sc) {
     return AColor(c.r, c.g, c.b, c.a) * outputLevel;
 }
 
+}  // namespace host
+
 StdCubic* NewDefaultStdCubic() {
-    return new StdCubic();
+    return new host::ReflectRefractMap();
 }

@@ -11,14 +11,16 @@
 #include <string>
 
 #include "host/base/geom.h"
-#include "host/shade/texmap.h"
+#include "host/shade/std_mat_interfaces.h"
 
 class Bitmap;
 
-class StdCubic : public Texmap {
+namespace host {
+
+class ReflectRefractMap : public StdCubic {
 public:
-    StdCubic();
-    ~StdCubic() override;
+    ReflectRefractMap();
+    ~ReflectRefractMap() override;
 
     Class_ID ClassID() override { return ACUBIC_CLASS_ID; }
     void GetClassName(MSTR& s) override { s = L"Reflect/Refract"; }
@@ -29,13 +31,22 @@ public:
     // Each face is a render of its own, so its edge is at most a picture's side.
     static constexpr int MaxSize = 16384;
     // Edge length of each cube face in pixels (at least 1).
-    void SetSize(int n, TimeValue t);
-    int GetSize(TimeValue /*t*/) const { return size; }
+    void SetSize(int n, TimeValue t) override;
+    int GetSize(TimeValue /*t*/) override { return size; }
     // Render every nth frame only (nth at least 1); otherwise every frame.
-    void SetDoNth(BOOL onOff) { doNth = onOff; }
-    BOOL GetDoNth() const { return doNth; }
-    void SetNth(int n) { nth = n < 1 ? 1 : n; }
-    int GetNth() const { return nth; }
+    void SetDoNth(BOOL onOff) override { doNth = onOff; }
+    BOOL GetDoNth() override { return doNth; }
+    void SetNth(int n) override { nth = n < 1 ? 1 : n; }
+    int GetNth() override { return nth; }
+    // The blur settings are only kept (not saved): the faces are looked up unblurred.
+    void SetApplyBlur(BOOL onOff) override { applyBlur = onOff; }
+    BOOL GetApplyBlur() override { return applyBlur; }
+    void SetBlur(float b, TimeValue /*t*/) override { blur = b; }
+    float GetBlur(TimeValue /*t*/) override { return blur; }
+    void SetBlurOffset(float b, TimeValue /*t*/) override { blurOffset = b; }
+    float GetBlurOffset(TimeValue /*t*/) override { return blurOffset; }
+    // The faces are rendered in floating point either way.
+    void UseHighDynamicRange(BOOL /*onOff*/) override {}
     // Refraction instead of reflection; refracted vectors use the shade context's ior.
     void SetRefract(BOOL on) { refract = on; }
     BOOL GetRefract() const { return refract; }
@@ -78,8 +89,10 @@ private:
     int nth = 1;
     BOOL refract = FALSE;
     float outputLevel = 1.0f;
+    BOOL applyBlur = TRUE;
+    float blur = 1.0f;
+    float blurOffset = 0.0f;
     std::map<int, Cube> cubes;  // by node render id
 };
 
-// A new reflect/refract map with the host's defaults, owned by whoever references it.
-StdCubic* NewDefaultStdCubic();
+}  // namespace host

@@ -22,22 +22,24 @@ float Clamp01(float v) {
 }
 }  // namespace
 
-StdMat::StdMat() = default;
+namespace host {
 
-StdMat::~StdMat() {
+StandardMtl::StandardMtl() = default;
+
+StandardMtl::~StandardMtl() {
     DeleteAllRefs();
 }
 
-RefTargetHandle StdMat::GetReference(int i) {
+RefTargetHandle StandardMtl::GetReference(int i) {
     return i >= 0 && i < 2 ? maps[i] : nullptr;
 }
 
-void StdMat::SetReference(int i, RefTargetHandle rtarg) {
+void StandardMtl::SetReference(int i, RefTargetHandle rtarg) {
     if (i >= 0 && i < 2) maps[i] = dynamic_cast<Texmap*>(rtarg);
 }
 
-ReferenceTarget* StdMat::Clone(RemapDir& remap) {
-    auto* m = new StdMat();
+ReferenceTarget* StandardMtl::Clone(RemapDir& remap) {
+    auto* m = new StandardMtl();
     static_cast<MtlBase&>(*m) = *this;
     m->ambient = ambient;
     m->diffuse = diffuse;
@@ -50,24 +52,24 @@ ReferenceTarget* StdMat::Clone(RemapDir& remap) {
     m->selfIllumColor = selfIllumColor;
     m->lockAD = lockAD;
     m->twoSided = twoSided;
-    m->diffuseMapAmount = diffuseMapAmount;
     for (int i = 0; i < 2; ++i) {
         m->mapOn[i] = mapOn[i];
+        m->mapAmount[i] = mapAmount[i];
         if (maps[i] != nullptr) m->ReplaceReference(i, remap.CloneRef(maps[i]));
     }
     BaseClone(this, m, remap);
     return m;
 }
 
-Texmap* StdMat::GetSubTexmap(int i) {
+Texmap* StandardMtl::GetSubTexmap(int i) {
     return i >= 0 && i < 2 ? maps[i] : nullptr;
 }
 
-void StdMat::SetSubTexmap(int i, Texmap* m) {
+void StandardMtl::SetSubTexmap(int i, Texmap* m) {
     if (i >= 0 && i < 2) ReplaceReference(i, m);
 }
 
-MSTR StdMat::GetSubTexmapSlotName(int i) {
+MSTR StandardMtl::GetSubTexmapSlotName(int i) {
     switch (i) {
         case DiffuseMapSlot:
             return L"Diffuse Color";
@@ -78,67 +80,79 @@ MSTR StdMat::GetSubTexmapSlotName(int i) {
     }
 }
 
-int StdMat::SubTexmapOn(int i) {
+int StandardMtl::SubTexmapOn(int i) {
     return i >= 0 && i < 2 && mapOn[i] && maps[i] != nullptr ? 1 : 0;
 }
 
-void StdMat::EnableMap(int slot, BOOL on) {
-    if (slot >= 0 && slot < 2) mapOn[slot] = on;
+void StandardMtl::EnableMap(int id, BOOL on) {
+    if (id >= 0 && id < 2) mapOn[id] = on;
 }
 
-Color StdMat::GetAmbient(int /*mtlNum*/, BOOL /*backFace*/) {
+BOOL StandardMtl::MapEnabled(int id) {
+    return id >= 0 && id < 2 ? mapOn[id] : FALSE;
+}
+
+void StandardMtl::SetTexmapAmt(int id, float amount, TimeValue /*t*/) {
+    if (id >= 0 && id < 2) mapAmount[id] = amount;
+}
+
+float StandardMtl::GetTexmapAmt(int id, TimeValue /*t*/) {
+    return id >= 0 && id < 2 ? mapAmount[id] : 0.0f;
+}
+
+Color StandardMtl::GetAmbient(int /*mtlNum*/, BOOL /*backFace*/) {
     return lockAD ? diffuse : ambient;
 }
 
-void StdMat::SetAmbient(Color c, TimeValue /*t*/) {
+void StandardMtl::SetAmbient(Color c, TimeValue /*t*/) {
     ambient = c;
 }
 
-void StdMat::SetDiffuse(Color c, TimeValue /*t*/) {
+void StandardMtl::SetDiffuse(Color c, TimeValue /*t*/) {
     diffuse = c;
 }
 
-void StdMat::SetSpecular(Color c, TimeValue /*t*/) {
+void StandardMtl::SetSpecular(Color c, TimeValue /*t*/) {
     specular = c;
 }
 
-void StdMat::SetShininess(float v, TimeValue /*t*/) {
+void StandardMtl::SetShininess(float v, TimeValue /*t*/) {
     shininess = Clamp01(v);
 }
 
-void StdMat::SetShinStr(float v, TimeValue /*t*/) {
+void StandardMtl::SetShinStr(float v, TimeValue /*t*/) {
     shinStr = std::max(v, 0.0f);
 }
 
-void StdMat::SetOpacity(float v, TimeValue /*t*/) {
+void StandardMtl::SetOpacity(float v, TimeValue /*t*/) {
     opacity = Clamp01(v);
 }
 
-void StdMat::SetSelfIllum(float v, TimeValue /*t*/) {
+void StandardMtl::SetSelfIllum(float v, TimeValue /*t*/) {
     selfIllum = Clamp01(v);
 }
 
-void StdMat::SetSelfIllumColorOn(BOOL on) {
+void StandardMtl::SetSelfIllumColorOn(BOOL on) {
     selfIllumColorOn = on;
 }
 
-void StdMat::SetSelfIllumColor(Color c, TimeValue /*t*/) {
+void StandardMtl::SetSelfIllumColor(Color c, TimeValue /*t*/) {
     selfIllumColor = c;
 }
 
-void StdMat::LockAmbDiffTex(BOOL onOff) {
+void StandardMtl::LockAmbDiffTex(BOOL onOff) {
     lockAD = onOff;
 }
 
-void StdMat::Update(TimeValue t, Interval& valid) {
+void StandardMtl::Update(TimeValue t, Interval& valid) {
     for (Texmap* m : maps)
         if (m != nullptr) m->Update(t, valid);
 }
 
-void StdMat::Reset() {
+void StandardMtl::Reset() {
     ReplaceReference(DiffuseMapSlot, nullptr);
     ReplaceReference(BumpMapSlot, nullptr);
-    StdMat fresh;
+    StandardMtl fresh;
     ambient = fresh.ambient;
     diffuse = fresh.diffuse;
     specular = fresh.specular;
@@ -150,22 +164,22 @@ void StdMat::Reset() {
     selfIllumColor = fresh.selfIllumColor;
     lockAD = fresh.lockAD;
     twoSided = fresh.twoSided;
-    diffuseMapAmount = fresh.diffuseMapAmount;
     mapOn[0] = mapOn[1] = TRUE;
+    mapAmount[0] = mapAmount[1] = 1.0f;
 }
 
-ULONG StdMat::LocalRequirements(int /*subMtlNum*/) {
+ULONG StandardMtl::LocalRequirements(int /*subMtlNum*/) {
     ULONG req = MTLREQ_PHONG;
     if (twoSided) req |= MTLREQ_2SIDE;
     if (opacity < 1.0f) req |= MTLREQ_TRANSP;
     return req;
 }
 
-float StdMat::GlossExponent(float glossiness) {
+float StandardMtl::GlossExponent(float glossiness) {
     return std::exp2(Clamp01(glossiness) * 10.0f);
 }
 
-void StdMat::Shade(ShadeContext& sc) {
+void StandardMtl::Shade(ShadeContext& sc) {
     const Color transp(1.0f - opacity, 1.0f - opacity, 1.0f - opacity);
     if (sc.mode == SCMODE_SHADOW) {
         // A shadow ray only asks how much light the surface lets through.
@@ -179,7 +193,7 @@ void StdMat::Shade(ShadeContext& sc) {
         AColor m = maps[DiffuseMapSlot]->EvalColor(sc);
         // Map colours are premultiplied: the base colour shows where alpha is below 1.
         Color over = Color(m.r, m.g, m.b) + diffuse * (1.0f - m.a);
-        diff = diffuse + (over - diffuse) * diffuseMapAmount;
+        diff = diffuse + (over - diffuse) * mapAmount[DiffuseMapSlot];
     }
     const Color amb = lockAD ? diff : ambient;
 
@@ -240,6 +254,8 @@ void StdMat::Shade(ShadeContext& sc) {
     }
 }
 
+}  // namespace host
+
 void PostIllumElements(ShadeContext& sc, IllumParams& ip) {
     const int n = sc.NRenderElements();
     for (int i = 0; i < n; ++i) {
@@ -249,7 +265,11 @@ void PostIllumElements(ShadeContext& sc, IllumParams& ip) {
 }
 
 StdMat* NewDefaultStdMat() {
-    return new StdMat();
+    return new host::StandardMtl();
+}
+
+host::StandardMtl* host::NewStandardMtl() {
+    return new StandardMtl();
 }
 
 void host::AssignNewName(MtlBase* m) {

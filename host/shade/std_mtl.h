@@ -9,19 +9,20 @@
 #include <string>
 
 #include "host/base/geom.h"
-#include "host/shade/mtl.h"
-#include "host/shade/texmap.h"
+#include "host/shade/std_mat_interfaces.h"
 
 class IllumParams;
 
-class StdMat : public Mtl {
+namespace host {
+
+class StandardMtl : public StdMat {
 public:
     // Sub-map slots.
     static constexpr int DiffuseMapSlot = 0;
     static constexpr int BumpMapSlot = 1;
 
-    StdMat();
-    ~StdMat() override;
+    StandardMtl();
+    ~StandardMtl() override;
 
     Class_ID ClassID() override { return DMTL_CLASS_ID; }
     void GetClassName(MSTR& s) override { s = L"Standard"; }
@@ -59,20 +60,24 @@ public:
     // Glossiness, 0..1.
     void SetShininess(float v, TimeValue t) override;
     // Specular level, 0..1 and above.
-    void SetShinStr(float v, TimeValue t);
+    void SetShinStr(float v, TimeValue t) override;
     // Opacity, 0..1.
-    void SetOpacity(float v, TimeValue t);
+    void SetOpacity(float v, TimeValue t) override;
     // Self-illumination amount 0..1, or a self-illumination colour when colourOn.
-    void SetSelfIllum(float v, TimeValue t);
+    void SetSelfIllum(float v, TimeValue t) override;
     void SetSelfIllumColorOn(BOOL on);
     void SetSelfIllumColor(Color c, TimeValue t);
     // While locked (the default) the ambient colour is the diffuse colour.
-    void LockAmbDiffTex(BOOL onOff);
+    void LockAmbDiffTex(BOOL onOff) override;
     BOOL GetAmbDiffTexLock() const { return lockAD; }
-    void SetTwoSided(BOOL on) { twoSided = on; }
-    BOOL GetTwoSided() const { return twoSided; }
-    void SetDiffuseMapAmount(float amount) { diffuseMapAmount = amount; }
-    void EnableMap(int slot, BOOL on);
+    void SetTwoSided(BOOL on) override { twoSided = on; }
+    BOOL GetTwoSided() override { return twoSided; }
+    // Map numbers are the sub-map slots; others are ignored (amount 0, disabled).
+    void EnableMap(int id, BOOL on) override;
+    BOOL MapEnabled(int id) override;
+    // How much of the map covers the slot's own value, 0..1; shading uses the diffuse one.
+    void SetTexmapAmt(int id, float amount, TimeValue t) override;
+    float GetTexmapAmt(int id, TimeValue t) override;
 
     void Update(TimeValue t, Interval& valid) override;
     void Reset() override;
@@ -106,20 +111,20 @@ private:
     Color selfIllumColor;
     BOOL lockAD = TRUE;
     BOOL twoSided = FALSE;
-    float diffuseMapAmount = 1.0f;
+    float mapAmount[2] = {1.0f, 1.0f};
     Texmap* maps[2] = {nullptr, nullptr};
     BOOL mapOn[2] = {TRUE, TRUE};
 };
+
+}  // namespace host
 
 // Hands a material's lighting to every enabled render element of sc's render, in
 // element order (what non-toon materials do after their shading).
 void PostIllumElements(ShadeContext& sc, IllumParams& ip);
 
-// A new standard material with the host's defaults, no name and no dependents; it
-// belongs to whoever references it.
-StdMat* NewDefaultStdMat();
-
 namespace host {
+// NewDefaultStdMat as the host's own class, for the host's callers that set what only it has.
+StandardMtl* NewStandardMtl();
 // Names a material as the host names new ones: "Material #n" (maps "Map #n"), n
 // counting up through the session (Interface::AssignNewName).
 void AssignNewName(MtlBase* m);

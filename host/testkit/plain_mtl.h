@@ -4,29 +4,15 @@
 // only what it looks at.
 
 #include "host/base/geom.h"
-#include "host/shade/mtl.h"
+#include "host/shade/blank_mtl.h"
 #include "host/shade/texmap.h"
 
 namespace host {
 
 // Black in viewports, shading nothing, valid forever, no rollouts.
-class PlainMtl : public Mtl {
+class PlainMtl : public BlankMtl<> {
 public:
-    Color GetAmbient(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    Color GetDiffuse(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    Color GetSpecular(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return {}; }
-    float GetShininess(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
-    float GetShinStr(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
-    float GetXParency(int /*mtlNum*/ = 0, BOOL /*backFace*/ = FALSE) override { return 0.0f; }
-    void SetAmbient(Color /*c*/, TimeValue /*t*/) override {}
-    void SetDiffuse(Color /*c*/, TimeValue /*t*/) override {}
-    void SetSpecular(Color /*c*/, TimeValue /*t*/) override {}
-    void SetShininess(float /*v*/, TimeValue /*t*/) override {}
     void Shade(ShadeContext& /*sc*/) override {}
-    void Update(TimeValue /*t*/, Interval& /*valid*/) override {}
-    void Reset() override {}
-    Interval Validity(TimeValue /*t*/) override { return FOREVER; }
-    ParamDlg* CreateParamDlg(HWND /*hwMtlEdit*/, IMtlParams* /*imp*/) override { return nullptr; }
 };
 
 // Transparent black, no bump, valid forever, no rollouts.

@@ -30,15 +30,15 @@ using Rows = std::vector<int>;
 using Dlg = SelectMaterialDialog;
 
 // A material of another product's toon class, which holds sub-materials of its own.
-class ForeignToonMtl : public MultiMtl {
+class ForeignToonMtl : public host::MultiSubMtl {
 public:
-    ForeignToonMtl() : MultiMtl(1) {}
+    ForeignToonMtl() : host::MultiSubMtl(1) {}
     Class_ID ClassID() override { return Class_ID(0x20101757, 0x081454de); }
     BOOL IsMultiMtl() override { return FALSE; }
 };
 
 // A material that answers the given class id and nothing else of its class.
-class MtlOfClass : public MultiMtl {
+class MtlOfClass : public host::MultiSubMtl {
 public:
     explicit MtlOfClass(Class_ID id) : id(id) {}
     Class_ID ClassID() override { return id; }
@@ -111,11 +111,11 @@ protected:
         clay = Named(NewDefaultStdMat(), L"Clay");
         glaze = Named(NewDefaultStdMat(), L"Glaze");
         toon = Named(static_cast<Mtl*>(GetLnt4MtlDesc()->Create(FALSE)), L"Toon");
-        DoubleSidedMtl* sidesMtl = NewDefaultDoubleSidedMtl();
-        sidesMtl->SetSubMtl(DoubleSidedMtl::FrontSlot, clay);
-        sidesMtl->SetSubMtl(DoubleSidedMtl::BackSlot, glaze);
+        host::DoubleSidedMtl* sidesMtl = host::NewDefaultDoubleSidedMtl();
+        sidesMtl->SetSubMtl(host::DoubleSidedMtl::FrontSlot, clay);
+        sidesMtl->SetSubMtl(host::DoubleSidedMtl::BackSlot, glaze);
         sides = Named(sidesMtl, L"Sides");
-        MultiMtl* multiMtl = NewDefaultMultiMtl(3);
+        host::MultiSubMtl* multiMtl = host::NewMultiSubMtl(3);
         multiMtl->SetSubMtl(0, clay);
         multiMtl->SetSubMtl(1, sides);
         multiMtl->SetSubMtl(2, toon);

@@ -118,7 +118,7 @@ TEST_F(OpenBrushSettingsTest, EditorShowingADetailGoesBackToTheBrush) {
 TEST_F(OpenBrushSettingsTest, AnythingButABrushAnswersFalseAndOpensNothing) {
     Owned<Lnt4BrushDetail> detail(
         static_cast<Lnt4BrushDetail*>(GetLnt4BrushDetailDesc()->Create(FALSE)));
-    Owned<CheckerMap> checker(new CheckerMap());
+    Owned<host::CheckerMap> checker(new host::CheckerMap());
     Owned<StdMat> material(NewDefaultStdMat());
     struct Case {
         const char* name;

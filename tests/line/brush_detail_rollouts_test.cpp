@@ -248,7 +248,7 @@ TEST_F(BrushDetailRolloutTest, TheNoiseSwitchEnablesEveryOtherDistortionControl)
 TEST_F(BrushDetailRolloutTest, MapButtonsPutTheBrowsersPickIntoTheSubMapAndCancelChangesNothing) {
     SetType(detail, 0);  // a Simple brush has no tip map
     Open(detail);
-    auto* checker = new CheckerMap();
+    auto* checker = new host::CheckerMap();
     host::ScriptMaterialBrowser(std::nullopt);
     ClickMapButton(detail, Basic, Lnt4BrushDetailBasicDlgProc::MapButtonId);
     EXPECT_EQ(detail->GetSubTexmap(0), nullptr);
@@ -271,7 +271,7 @@ TEST_F(BrushDetailRolloutTest, MapButtonsPutTheBrowsersPickIntoTheSubMapAndCance
 
 TEST_F(BrushDetailRolloutTest, CopyAndPasteCarryEachKindOnlyToItsOwnRollout) {
     Lnt4BrushDetail* other = Make();
-    auto* tip = new CheckerMap();
+    auto* tip = new host::CheckerMap();
     theHold.Suspend();
     other->SetType(1, 0);
     other->SetSubTexmap(0, tip);

@@ -169,10 +169,10 @@ TEST_F(BuildUVMeshTest, ReflectionTransformInvertsCameraToObjectAndKeepsWorld) {
 TEST(MtlTree, MaterialIdCounts) {
     MultiMtl* nested = gluetest::MakeMulti(2);
     nested->SetSubMtl(1, gluetest::MakeMulti(4));
-    auto* twoSided = new DoubleSidedMtl;
+    auto* twoSided = new host::DoubleSidedMtl;
     twoSided->SetSubMtl(1, gluetest::MakeMulti(3));
     StdMat* plain = NewDefaultStdMat();
-    MultiMtl* empty = NewDefaultMultiMtl(0);
+    host::MultiSubMtl* empty = host::NewMultiSubMtl(0);
     auto* node = host::CreateNode(L"NotAMaterial");
     struct Case {
         const char* name;

@@ -340,10 +340,10 @@ protected:
         block->SetValue(16, 0, outlineAmount);
         return mtl;
     }
-    static DoubleSidedMtl* NewDoubleSided(Mtl* front, Mtl* back) {
-        DoubleSidedMtl* mtl = NewDefaultDoubleSidedMtl();
-        mtl->SetSubMtl(DoubleSidedMtl::FrontSlot, front);
-        mtl->SetSubMtl(DoubleSidedMtl::BackSlot, back);
+    static host::DoubleSidedMtl* NewDoubleSided(Mtl* front, Mtl* back) {
+        host::DoubleSidedMtl* mtl = host::NewDefaultDoubleSidedMtl();
+        mtl->SetSubMtl(host::DoubleSidedMtl::FrontSlot, front);
+        mtl->SetSubMtl(host::DoubleSidedMtl::BackSlot, back);
         return mtl;
     }
     static LineFunctionColors OutlineRed(float amount) {
@@ -367,7 +367,7 @@ TEST_F(GatherLineFunctionsTest, SlotsReachTheirLineFunctionsMaterial) {
     multi->SetSubMtl(1, NewLineFunctions());
     AddObject(L"Multi", multi);
     AddObject(L"Plain");
-    AddObject(L"Sided", NewDoubleSided(NewDefaultMultiMtl(0), NewLineFunctions(100.0f)));
+    AddObject(L"Sided", NewDoubleSided(host::NewMultiSubMtl(0), NewLineFunctions(100.0f)));
     AddObject(L"First", NewDoubleSided(NewLineFunctions(100.0f), NewLineFunctions(50.0f)));
     BuildFrame();
     ASSERT_EQ(GetFrameMtlIdCount(0), 3);

@@ -109,7 +109,7 @@ TEST(Lnt4CurveInterfacForMax, LooksUpBetweenSamplesAndClampsOutside) {
 }
 
 TEST(MaxTexmapInterface, MonoIsTheMeanOfTheColourWithoutAlpha) {
-    ConstantColorMap* map = host::NewConstantColorMap(AColor(0.3f, 0.6f, 0.9f, 0.2f));
+    host::ConstantColorMap* map = host::NewConstantColorMap(AColor(0.3f, 0.6f, 0.9f, 0.2f));
     const auto texmap = MakeTexmapInterface(map);
     FakeTexmapContext context;
     ColorFloat colour;

@@ -147,7 +147,7 @@ TEST_F(BrushRolloutTest, TheSizeMapButtonShowsWhetherAMapIsSetOnceThePostedRefre
     EXPECT_EQ(ButtonText(button), L" ");
     EXPECT_EQ(host::AsCustButton(GetICustButton(button))->Tooltip(), L"");
 
-    auto* checker = new CheckerMap();
+    auto* checker = new host::CheckerMap();
     checker->SetName(L"Grain");
     theHold.Suspend();
     brush->GetParamBlock(0)->SetValue(brush_sizeMap, 0, static_cast<ReferenceTarget*>(checker));
@@ -232,7 +232,7 @@ TEST_F(BrushRolloutTest, TheEditorsMapButtonsBrowseAndFillTheirOwnSlot) {
                           Case{Lnt4BrushDlgProc::SizeMapButtonId, brush_sizeMap, brush_colorMap}}) {
         SCOPED_TRACE(c.button);
         host::ClearUndo();
-        CheckerMap* picked = host::NewCheckerMap();
+        host::CheckerMap* picked = host::NewCheckerMap();
         host::ScriptMaterialBrowser(picked);
         ASSERT_TRUE(host::ClickCustButton(Item(map, c.button)));
         EXPECT_EQ(host::UnconsumedHostDialogScripts(), 0u);
@@ -360,7 +360,7 @@ TEST_F(BrushRolloutTest, TheLinesetFormSitsAtItsOffsetAndItsSlotHoldsTheShownBru
 // drive every control of the brush's block.
 TEST_F(BrushRolloutTest, BothFormsShowAndDriveEveryControlOfTheBrush) {
     IParamBlock2* block = brush->GetParamBlock(0);
-    auto* colorMap = new CheckerMap();
+    auto* colorMap = new host::CheckerMap();
     theHold.Suspend();
     block->SetValue(brush_color, 0, Color(0.2f, 0.4f, 0.6f));
     block->SetValue(brush_colorMapOpacity, 0, 30.0f);
@@ -406,7 +406,7 @@ TEST_F(BrushRolloutTest, BothFormsShowAndDriveEveryControlOfTheBrush) {
         EXPECT_EQ(block->GetInt(brush_colorMapEnable), 0);
         ASSERT_TRUE(host::ClickButton(GetDlgItem(dialog, 1111)));
         EXPECT_EQ(block->GetInt(brush_colorMapEnable), 1);
-        auto* sizeMap = new CheckerMap();
+        auto* sizeMap = new host::CheckerMap();
         host::ScriptMaterialBrowser(sizeMap);
         ASSERT_TRUE(host::ClickCustButton(GetDlgItem(dialog, Lnt4BrushDlgProc::SizeMapButtonId)));
         EXPECT_EQ(block->GetTexmap(brush_sizeMap), sizeMap);

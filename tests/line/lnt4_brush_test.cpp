@@ -136,7 +136,7 @@ TEST_F(BrushTest, MapsNeedTheirSwitchAnAmountAndAMap) {
             fresh->SetSubTexmap(2, host::NewCheckerMap());
         }
         // A stale map in the record does not survive.
-        CheckerMap* stale = host::NewCheckerMap();
+        host::CheckerMap* stale = host::NewCheckerMap();
         Lnt4Lib::BrushSettings record;
         record.sizeMap = MakeTexmapInterface(stale);
         record.colorMap = record.sizeMap;
@@ -212,7 +212,7 @@ TEST_F(BrushTest, LinkSettingsComeFromTheDetail) {
 
 TEST_F(BrushTest, SetDetailTakesOnlyBrushDetails) {
     Lnt4BrushDetail* own = brush->GetDetail();
-    CheckerMap* checker = host::NewCheckerMap();
+    host::CheckerMap* checker = host::NewCheckerMap();
     brush->SetDetail(checker);
     brush->SetDetail(nullptr);
     EXPECT_EQ(brush->GetDetail(), own);
@@ -280,7 +280,7 @@ TEST_F(BrushTest, ReferencesSubAnimsAndSubMaps) {
     EXPECT_EQ(brush->GetParamBlockByID(0), Block());
     EXPECT_EQ(brush->GetParamBlockByID(1), nullptr);
 
-    CheckerMap* size = host::NewCheckerMap();
+    host::CheckerMap* size = host::NewCheckerMap();
     brush->SetSubTexmap(2, size);
     EXPECT_EQ(brush->GetReference(Refs::SizeMapRef), size);
     EXPECT_EQ(Block()->GetTexmap(brush_sizeMap), size);

@@ -152,7 +152,7 @@ TEST_F(FrameRenderInfoTest, MultiMaterialIdsReachTheirSubMaterials) {
 }
 
 TEST_F(FrameRenderInfoTest, EverySubMaterialOfOtherMaterialsGetsEveryId) {
-    auto* twoSided = new DoubleSidedMtl;  // the node's reference owns it
+    auto* twoSided = new host::DoubleSidedMtl;  // the node's reference owns it
     twoSided->SetSubMtl(0, NewDefaultStdMat());
     twoSided->SetSubMtl(1, gluetest::MakeMulti(2));
     INode* node = MakeNode(L"DoubleSided", twoSided);

@@ -74,7 +74,7 @@ INode* AddBox(const wchar_t* name, const Point3& at, Mtl* mtl = nullptr) {
 }
 
 Mtl* NewMtl(const wchar_t* name) {
-    auto* m = new StdMat();  // the node's reference owns it
+    auto* m = new host::StandardMtl();  // the node's reference owns it
     m->SetName(name);
     return m;
 }

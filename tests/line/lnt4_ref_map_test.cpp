@@ -167,7 +167,7 @@ TEST_F(RefMapTest, SizeScaleMultipliesTheFactorAndOtherBaseMapsStartFromAbsolute
         {"reflect/refract at 300 %", nullptr, false, 300.0f, 1.5f},
         {"scale 0", nullptr, false, 0.0f, 0.0f},
         {"no base map", nullptr, true, 200.0f, 1.0f},
-        {"another class", new ConstantColorMap(), false, 200.0f, 2.0f},
+        {"another class", new host::ConstantColorMap(), false, 200.0f, 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,7 +216,7 @@ TEST_F(RefMapTest, BlendReplaceColourRangeAndMirrorChangeEveryBrush) {
 }
 
 TEST_F(RefMapTest, EvaluatesAsItsBaseMapAndAsZeroWithout) {
-    auto* base = new ConstantColorMap(AColor(0.25f, 0.5f, 0.75f, 1.0f));
+    auto* base = new host::ConstantColorMap(AColor(0.25f, 0.5f, 0.75f, 1.0f));
     map->SetSubTexmap(0, base);
     shade_test::TestShadeContext sc;
     EXPECT_EQ(map->EvalColor(sc), AColor(0.25f, 0.5f, 0.75f, 1.0f));
@@ -331,7 +331,7 @@ public:
 };
 
 TEST_F(RefMapTest, MapBuildingRendersTheBaseMapThroughTheHostsContext) {
-    auto* cube = static_cast<StdCubic*>(map->GetBaseMap());
+    auto* cube = static_cast<host::ReflectRefractMap*>(map->GetBaseMap());
     cube->SetSize(6, 0);
     RecordingMapsContext rmc;
     EXPECT_EQ(map->BuildMaps(0, rmc), 1);
@@ -470,7 +470,7 @@ protected:
         mirror = NewDefaultStdMat();
         mirror->SetDiffuse(Color(0.0f, 0.0f, 0.0f), 0);
         mirror->SetSelfIllum(1.0f, 0);
-        mirror->SetDiffuseMapAmount(1.0f);
+        mirror->SetTexmapAmt(host::StandardMtl::DiffuseMapSlot, 1.0f, 0);
         auto* sphere = new SimpleObject();  // the node's reference owns each object
         sphere->mesh = host::BuildSphereMesh(30.0f, 48, 24);
         sphereNode = AddNode(L"Mirror", sphere, Matrix3(), mirror);
@@ -550,7 +550,8 @@ protected:
         std::vector<Face> faces;
         for (int id = 0; id < 8; ++id)
             for (int i = 0; i < 6; ++i)
-                if (const Bitmap* bitmap = cube.FaceBitmap(id, i)) {
+                if (const Bitmap* bitmap =
+                        static_cast<host::ReflectRefractMap&>(cube).FaceBitmap(id, i)) {
                     Face& face = faces.emplace_back();
                     face.size = bitmap->Width();
                     for (int y = 0; y < face.size; ++y)
@@ -568,7 +569,7 @@ protected:
     }
     Lnt4RefMap* UseRefMap() {
         Lnt4RefMap* map = static_cast<Lnt4RefMap*>(GetLnt4RefMapDesc()->Create(FALSE));
-        mirror->SetSubTexmap(StdMat::DiffuseMapSlot, map);
+        mirror->SetSubTexmap(host::StandardMtl::DiffuseMapSlot, map);
         static_cast<StdCubic*>(map->GetBaseMap())->SetSize(96, 0);
         return map;
     }
@@ -582,7 +583,7 @@ protected:
 TEST_F(RefMapRenderTest, ReflectionsShowTheLinesOfTheReflectedOutlinesOnlyWithTheMap) {
     StdCubic* plainCube = NewDefaultStdCubic();
     plainCube->SetSize(96, 0);
-    mirror->SetSubTexmap(StdMat::DiffuseMapSlot, plainCube);
+    mirror->SetSubTexmap(host::StandardMtl::DiffuseMapSlot, plainCube);
     std::unique_ptr<Bitmap> plain = Render();
     ASSERT_TRUE(plain);
     const std::vector<Face> plainFaces = Faces(*plainCube);

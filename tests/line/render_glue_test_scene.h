@@ -70,7 +70,7 @@ inline host::SceneNode* AddTriangleNode(host::HostRenderContext& context, const 
 
 // A multi-material of count fresh standard materials.
 inline MultiMtl* MakeMulti(int count) {
-    MultiMtl* multi = NewDefaultMultiMtl(count);
+    host::MultiSubMtl* multi = host::NewMultiSubMtl(count);
     for (int i = 0; i < count; ++i)
         multi->SetSubMtl(i, NewDefaultStdMat());
     return multi;

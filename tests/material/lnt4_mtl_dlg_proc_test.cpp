@@ -174,7 +174,7 @@ TEST_F(ToonRolloutTest, HighlightMapButtonsShowWhetherAMapIsSet) {
     Open();
     EXPECT_EQ(ButtonText(Lnt4MtlDlgProc::HiGlossMapButtonId), L" ");
     EXPECT_EQ(Tooltip(Lnt4MtlDlgProc::HiGlossMapButtonId), L"");
-    auto* map = new CheckerMap();  // the material's reference owns it
+    auto* map = new host::CheckerMap();  // the material's reference owns it
     map->SetName(L"Gloss pattern");
     mtl->SetSubTexmap(2, map);
     EXPECT_EQ(ButtonText(Lnt4MtlDlgProc::HiGlossMapButtonId), L"M");

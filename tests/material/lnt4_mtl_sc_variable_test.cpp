@@ -29,7 +29,7 @@ public:
     ShadeOutput seen;  // the values in use
     AColor pastCount;
     int mtlNum = -1;
-    ConstantColorMap map;
+    host::ConstantColorMap map;
     bool hadCache = false;
     float cached = 0.0f;
 };

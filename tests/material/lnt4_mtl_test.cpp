@@ -441,7 +441,7 @@ TEST_F(ToonMtlTest, SettingTheBumpOrReflectionMapSwitchesItOnAndOff) {
     for (const Case& c :
          {Case{3, mtl_bumpMap, mtl_bumpEnable}, Case{4, mtl_reflecMap, mtl_reflecEnable}}) {
         SCOPED_TRACE(c.sub);
-        CheckerMap* map = host::NewCheckerMap();
+        host::CheckerMap* map = host::NewCheckerMap();
         mtl->SetSubTexmap(c.sub, map);
         EXPECT_EQ(mtl->GetSubTexmap(c.sub), map);
         EXPECT_EQ(Basic()->GetTexmap(c.map), map);
@@ -449,7 +449,7 @@ TEST_F(ToonMtlTest, SettingTheBumpOrReflectionMapSwitchesItOnAndOff) {
         mtl->SetSubTexmap(c.sub, nullptr);
         EXPECT_EQ(Basic()->GetInt(c.enable), 0);
     }
-    CheckerMap* hi = host::NewCheckerMap();
+    host::CheckerMap* hi = host::NewCheckerMap();
     mtl->SetSubTexmap(0, hi);
     EXPECT_EQ(mtl->GetReference(Lnt4Mtl::REF_HI_MAP), hi);
     EXPECT_EQ(Basic()->GetInt(mtl_bumpEnable), 0);

@@ -209,7 +209,7 @@ TEST_F(ToonUpdateTest, SamplePlanFollowsEveryEditAtTheNextUpdate) {
     EXPECT_FALSE(plan.extras);
     EXPECT_FALSE(plan.zoneFilter);
 
-    mtl->SetSubMtl(0, NewDefaultMultiMtl(2));
+    mtl->SetSubMtl(0, host::NewMultiSubMtl(2));
     EXPECT_TRUE(Updated().plan.basicIsMulti);
 }
 
@@ -659,7 +659,7 @@ TEST_F(TranspTableTest, ListedAndOwnFacesAreFoundOnBothSides) {
 }
 
 TEST_F(TranspTableTest, AMultiMaterialMarksOnlyTheIdsOfItsListedSlot) {
-    MultiMtl* multi = Hold(NewDefaultMultiMtl(4));
+    host::MultiSubMtl* multi = Hold(host::NewMultiSubMtl(4));
     multi->SetSubMtl(3, listed);
     const int object = AddInstance(multi, {3, 7, 2, 0});
     Prepare();
@@ -676,10 +676,10 @@ TEST_F(TranspTableTest, ADoubleSidedMaterialMarksOnlyTheSideItListsOn) {
         bool front;
         bool back;
     };
-    for (const Case& c : {Case{"front", DoubleSidedMtl::FrontSlot, true, false},
-                          Case{"back", DoubleSidedMtl::BackSlot, false, true}}) {
+    for (const Case& c : {Case{"front", host::DoubleSidedMtl::FrontSlot, true, false},
+                          Case{"back", host::DoubleSidedMtl::BackSlot, false, true}}) {
         SCOPED_TRACE(c.name);
-        DoubleSidedMtl* twoSided = Hold(NewDefaultDoubleSidedMtl());
+        host::DoubleSidedMtl* twoSided = Hold(host::NewDefaultDoubleSidedMtl());
         twoSided->SetSubMtl(c.slot, listed);
         twoSided->SetSubMtl(1 - c.slot, mtl);
         context.ClearInstances();

@@ -91,10 +91,10 @@ TEST(RayTracerRegistryTest, KernelIsACentreAndThreeRingsOfEight) {
 
 // A standard material that, when the tracer shades it, keeps the shading thread's tracer
 // and what its exclusion list held then, to be looked at after the frame.
-class WatchedMat : public StdMat {
+class WatchedMat : public host::StandardMtl {
 public:
     void Shade(ShadeContext& sc) override {
-        StdMat::Shade(sc);
+        host::StandardMtl::Shade(sc);
         if (flat) {
             sc.out.c = Color(1.0f, 0.0f, 0.0f);
             sc.out.t = Color(0.0f, 0.0f, 0.0f);
@@ -219,7 +219,7 @@ TEST_F(SpecificTransparencyRenderTest, AMapAtHalfAmountBlendsWhatShowsThrough) {
         const std::unique_ptr<Bitmap> plain = Render(2, supersample);
         SetSpecificTransp(true);
         const std::unique_ptr<Bitmap> through = Render(2, supersample);
-        auto* black = new CheckerMap();  // the material's reference owns it
+        auto* black = new host::CheckerMap();  // the material's reference owns it
         black->SetColor(0, AColor(0, 0, 0, 1));
         black->SetColor(1, AColor(0, 0, 0, 1));
         Advanced()->SetSubTexmap(2, black);
@@ -319,7 +319,7 @@ TEST(RaytraceShadeContext, TakesTheRootsStateButNotItsMapCache) {
     root.rayLevel = 2;
     root.xshadeID = 7;
     root.out.Reset(3);
-    CheckerMap* map = host::NewCheckerMap();
+    host::CheckerMap* map = host::NewCheckerMap();
     root.PutCache(map, 0.5f);
     Lnt4Lib::TexmapContext3D hit(nullptr);
 

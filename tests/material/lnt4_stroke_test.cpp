@@ -455,7 +455,7 @@ TEST_F(StrokeMapTest, UpdateCachesTheSettingsAsFractionsAndDerivedSizes) {
 }
 
 // A colour map that counts its updates and is valid at one instant only.
-class CountingColorMap : public ConstantColorMap {
+class CountingColorMap : public host::ConstantColorMap {
 public:
     void Update(TimeValue t, Interval& valid) override {
         ++updates;
@@ -697,7 +697,8 @@ TEST_F(StrokeMapTest, TheColourMapMixesIntoTheBaseByItsOpacity) {
     IParamBlock2* strokes = Block(Refs::StrokesBlockRef);
     strokes->SetValue(stroke_size, 0, 100.0f);  // the base everywhere
     strokes->SetValue(stroke_color, 0, Color(1.0f, 0.0f, 0.0f));
-    map->SetSubTexmap(0, new ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));  // held by the map
+    map->SetSubTexmap(
+        0, new host::ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));  // held by the map
     struct Case {
         int enable;
         float opacity;
@@ -723,7 +724,7 @@ TEST_F(StrokeMapTest, TheColourMapMixesIntoTheBaseByItsOpacity) {
 TEST_F(StrokeMapTest, AStructureChangeBelowReachesTheDependentsAsAChange) {
     host_test::MessageListener listener;
     listener.SetRef(map.get());
-    auto* colorMap = new ConstantColorMap();  // held by the map
+    auto* colorMap = new host::ConstantColorMap();  // held by the map
     map->SetSubTexmap(0, colorMap);
     listener.heard.clear();
     colorMap->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);

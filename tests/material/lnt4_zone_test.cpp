@@ -152,7 +152,7 @@ TEST_F(ZoneSet, ColourComesFromTheCacheAndTheMapScaledByOpacity) {
     EXPECT_EQ(mapColour.a, 0.0f) << "no map contributes nothing";
     EXPECT_EQ(Color(mapColour.r, mapColour.g, mapColour.b), colour);
 
-    zone->SetZoneSubTexmap(0, new ConstantColorMap(AColor(0.8f, 0.6f, 0.4f, 1.0f)));
+    zone->SetZoneSubTexmap(0, new host::ConstantColorMap(AColor(0.8f, 0.6f, 0.4f, 1.0f)));
     block->SetValue(zone_mapOpacity, 0, 50.0f);
     Refresh(zone);
     GetZoneColor(zone, sc, amount, mode, colour, mapColour);
@@ -276,10 +276,10 @@ void ExpectColor(const AColor& c, const AColor& expected) {
 }
 
 TEST_F(StrokeZone, CompositeStacksEnabledStrokesBottomFirst) {
-    auto red = [] { return new ConstantColorMap(AColor(1.0f, 0.0f, 0.0f, 1.0f)); };
-    auto green = [] { return new ConstantColorMap(AColor(0.0f, 1.0f, 0.0f, 1.0f)); };
+    auto red = [] { return new host::ConstantColorMap(AColor(1.0f, 0.0f, 0.0f, 1.0f)); };
+    auto green = [] { return new host::ConstantColorMap(AColor(0.0f, 1.0f, 0.0f, 1.0f)); };
     // Premultiplied half-covered red, so un-premultiplied pure red.
-    auto halfRed = [] { return new ConstantColorMap(AColor(0.5f, 0.0f, 0.0f, 0.5f)); };
+    auto halfRed = [] { return new host::ConstantColorMap(AColor(0.5f, 0.0f, 0.0f, 0.5f)); };
 
     ExpectColor(Composite(), AColor(0, 0, 0, 0));  // no strokes
 
@@ -297,7 +297,7 @@ TEST_F(StrokeZone, CompositeStacksEnabledStrokesBottomFirst) {
     ExpectColor(Composite(0.5f), AColor(0.25f, 0, 0, 0.25f));
 
     // Half red under half green: red shows only where green does not cover.
-    SetStrokes({new ConstantColorMap(AColor(0.0f, 0.5f, 0.0f, 0.5f)), halfRed()}, {1, 1});
+    SetStrokes({new host::ConstantColorMap(AColor(0.0f, 0.5f, 0.0f, 0.5f)), halfRed()}, {1, 1});
     ExpectColor(Composite(), AColor(0.25f, 0.5f, 0, 0.75f));
 
     // Off, null and non-map entries are never evaluated.
@@ -311,9 +311,9 @@ TEST_F(StrokeZone, CompositeStacksEnabledStrokesBottomFirst) {
 }
 
 TEST_F(StrokeZone, TossesTheCacheOfEachEnabledStrokeInOrder) {
-    auto* a = new ConstantColorMap();
-    auto* b = new ConstantColorMap();
-    auto* c = new ConstantColorMap();
+    auto* a = new host::ConstantColorMap();
+    auto* b = new host::ConstantColorMap();
+    auto* c = new host::ConstantColorMap();
     SetStrokes({a, b, c}, {1, 0, 1});
     RecordingShadeContext sc;
     TossStrokeCaches(zone, sc);
@@ -354,7 +354,7 @@ TEST_F(StrokeZone, StrokeCountAddsNamedStrokesOnTopAndKeepsTheBottom) {
 TEST_F(StrokeZone, DeletingStrokesAboveTheRowsMovesTheScrollUp) {
     std::vector<ReferenceTarget*> maps;
     for (int i = 0; i < 12; ++i)
-        maps.push_back(new ConstantColorMap(AColor(static_cast<float>(i), 0, 0, 1)));
+        maps.push_back(new host::ConstantColorMap(AColor(static_cast<float>(i), 0, 0, 1)));
     SetStrokes(maps, {1, 0, 1});
     zone->SetStrokeScroll(20);
     EXPECT_EQ(zone->GetStrokeScroll(), 7) << "clamped to count - 5";
@@ -381,22 +381,22 @@ TEST_F(StrokeZone, DeletingStrokesAboveTheRowsMovesTheScrollUp) {
 }
 
 TEST_F(StrokeZone, MirrorFollowsEveryTableEdit) {
-    auto* a = new ConstantColorMap();
-    auto* b = new ConstantColorMap();
-    auto* c = new ConstantColorMap();
+    auto* a = new host::ConstantColorMap();
+    auto* b = new host::ConstantColorMap();
+    auto* c = new host::ConstantColorMap();
     SetStrokes({a, b, c}, {});
     IParamBlock2* block = zone->GetParamBlock(0);
     block->Delete(zone_strokes, 1, 1);  // releases b
     ASSERT_EQ(zone->GetStrokeCount(), 2);
     EXPECT_EQ(zone->GetStroke(1), c);
-    auto* d = new ConstantColorMap();
+    auto* d = new host::ConstantColorMap();
     block->SetValue(zone_strokes, 0, static_cast<ReferenceTarget*>(d), 0);  // releases a
     EXPECT_EQ(zone->GetStroke(0), d);
     EXPECT_EQ(zone->GetStroke(-1), nullptr);
     EXPECT_EQ(zone->GetStroke(2), nullptr);
 
     // Sub-maps: the colour map first, then one per stroke.
-    auto* e = new ConstantColorMap();
+    auto* e = new host::ConstantColorMap();
     zone->SetZoneSubTexmap(2, e);  // releases c
     EXPECT_EQ(zone->GetZoneSubTexmap(2), e);
     EXPECT_EQ(zone->GetZoneSubTexmap(0), nullptr);
@@ -409,9 +409,9 @@ TEST_F(StrokeZone, MirrorFollowsEveryTableEdit) {
 }
 
 TEST_F(StrokeZone, CloneHasItsOwnBlockMirrorAndMaps) {
-    auto* a = new ConstantColorMap(AColor(1, 0, 0, 1));
+    auto* a = new host::ConstantColorMap(AColor(1, 0, 0, 1));
     SetStrokes({a}, {0});
-    zone->SetZoneSubTexmap(0, new ConstantColorMap());
+    zone->SetZoneSubTexmap(0, new host::ConstantColorMap());
     zone->SetZoneColor(Color(0.1f, 0.2f, 0.3f), 0);
     auto* copy = static_cast<Lnt4Zone*>(CloneRefHierarchy(zone));
     zones.push_back(copy);
@@ -429,8 +429,8 @@ TEST_F(StrokeZone, CloneHasItsOwnBlockMirrorAndMaps) {
 }
 
 TEST_F(StrokeZone, ClipboardPastesInstancesOrCopiesAndEmptiesAtSceneChanges) {
-    auto* a = new ConstantColorMap();
-    auto* b = new ConstantColorMap();
+    auto* a = new host::ConstantColorMap();
+    auto* b = new host::ConstantColorMap();
     SetStrokes({a, b}, {0, 1});
     CopyZoneStrokes(zone);
     EXPECT_EQ(GetZoneStrokeClipboardCount(), 2);
@@ -562,7 +562,7 @@ TEST_F(ZoneRollout, EditsFromTheRolloutAreSingleUndoSteps) {
 }
 
 TEST_F(ZoneRollout, CopyAndPasteGoThroughTheClipboardAndTheInstanceQuestion) {
-    auto* a = new ConstantColorMap();
+    auto* a = new host::ConstantColorMap();
     SetStrokes({a}, {0});
     Settle();
     ASSERT_TRUE(Enabled(1032));

@@ -64,11 +64,12 @@ TEST(ZoneThreads, ConcurrentShadingReadsOnlyTheCache) {
         zones[z]->SetPosMax(bounds[z][1]);
         zones[z]->SetZoneColor(Color(0.2f * z, 0.5f, 1.0f - 0.3f * z), 0);
         zones[z]->SetBlendMode(z, 0);
-        zones[z]->SetZoneSubTexmap(0, new ConstantColorMap(AColor(0.3f, 0.6f, 0.9f, 1.0f)));
+        zones[z]->SetZoneSubTexmap(0, new host::ConstantColorMap(AColor(0.3f, 0.6f, 0.9f, 1.0f)));
         zones[z]->SetStrokeCount(2);  // stroke maps on top of the constant ones below
         zones[z]->GetParamBlock(0)->Append(
             zone_strokes, 1,
-            std::vector<ReferenceTarget*>{new ConstantColorMap(AColor(0.4f, 0.2f, 0.0f, 0.5f))}
+            std::vector<ReferenceTarget*>{
+                new host::ConstantColorMap(AColor(0.4f, 0.2f, 0.0f, 0.5f))}
                 .data());
         Interval valid = FOREVER;
         zones[z]->Update(0, valid);

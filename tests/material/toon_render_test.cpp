@@ -401,21 +401,21 @@ TEST_F(ToonRenderTest, ToonShadesInsideOtherMaterialsAndDelegates) {
     const Case cases[] = {
         {"multi-material slot",
          [&] {
-             MultiMtl* multi = NewDefaultMultiMtl(2);
+             host::MultiSubMtl* multi = host::NewMultiSubMtl(2);
              multi->SetSubMtl(0, toon);
              return multi;
          },
          &zones},
         {"double-sided front",
          [&] {
-             auto* sided = new DoubleSidedMtl();
-             sided->SetSubMtl(DoubleSidedMtl::FrontSlot, toon);
+             auto* sided = new host::DoubleSidedMtl();
+             sided->SetSubMtl(host::DoubleSidedMtl::FrontSlot, toon);
              return sided;
          },
          &zones},
         {"toon sub-material of the Basic Material",
          [&] {
-             MultiMtl* multi = NewDefaultMultiMtl(2);
+             host::MultiSubMtl* multi = host::NewMultiSubMtl(2);
              multi->SetSubMtl(0, toonscene::MakeToonMtl(inner));
              toon->SetSubMtl(0, multi);
              return toon;

@@ -151,7 +151,7 @@ TEST_F(ToonShadingTest, MultiMaterialDelegatesToAToonSubMaterialByMaterialId) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Owned<MultiMtl> multi(NewDefaultMultiMtl(3));
+        Owned<host::MultiSubMtl> multi(host::NewMultiSubMtl(3));
         auto* flat = new FlatMtl;
         auto* toon = new OtherToonMtl;
         toon->colour = Color(0.9f, 0.1f, 0.1f);
@@ -407,7 +407,7 @@ TEST(ComputeToonLighting, LightColourKeepsOnlyItsDeviationFromGrey) {
 // The highlight level and glossiness maps stand in for the shader's own values, and only
 // while the context evaluates maps.
 TEST(ComputeToonLighting, HighlightMapsStandInForTheShadersLevelAndGlossiness) {
-    ConstantColorMap levelMap(AColor(2.0f, 2.0f, 2.0f)), glossMap(AColor(0.6f, 0.6f, 0.6f));
+    host::ConstantColorMap levelMap(AColor(2.0f, 2.0f, 2.0f)), glossMap(AColor(0.6f, 0.6f, 0.6f));
     ToonContext probe;
     const float level = levelMap.EvalMono(probe), gloss = glossMap.EvalMono(probe);
     struct Case {

@@ -44,9 +44,9 @@ protected:
         for (int z = 0; z < 3; ++z)
             zones.push_back(
                 MakeZone(z * 33.0f, z == 2 ? 100.0f : (z + 1) * 33.0f, colours[z], z + 1));
-        zones[1]->SetZoneSubTexmap(0, new ConstantColorMap(AColor(0.5f, 0.2f, 0.1f, 0.6f)));
+        zones[1]->SetZoneSubTexmap(0, new host::ConstantColorMap(AColor(0.5f, 0.2f, 0.1f, 0.6f)));
         Tab<ReferenceTarget*> strokes;
-        ReferenceTarget* stroke = new ConstantColorMap(AColor(0.3f, 0.1f, 0.0f, 0.4f));
+        ReferenceTarget* stroke = new host::ConstantColorMap(AColor(0.3f, 0.1f, 0.0f, 0.4f));
         strokes.Append(1, &stroke);
         zones[0]->SetStrokeList(strokes);
         std::vector<Lnt4Zone*> inUse;

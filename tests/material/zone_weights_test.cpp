@@ -245,7 +245,7 @@ TEST_F(ZoneWeightsTest, NoZonesLeaveEveryUserEmpty) {
 
 TEST_F(ZoneWeightsTest, AUserWithoutZoneColoursGetsOnlyTheZoneMaps) {
     Lnt4Zone* mapped = AddZone(0, 50, Color(1.0f, 0.0f, 0.0f));
-    mapped->SetZoneSubTexmap(0, new ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));
+    mapped->SetZoneSubTexmap(0, new host::ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));
     AddZone(50, 100, Color(0.0f, 0.0f, 1.0f));
     TestUser mapsOnly;
     mapsOnly.zoneColor = false;
@@ -329,7 +329,7 @@ TEST_F(ZoneWeightsTest, DisplayOverrideColoursZonesOutsideTheEditor) {
 TEST_F(ZoneWeightsTest, StrokeOnlyMaterialTakesTheStrokesAloneAndOtherUsersLayThemOver) {
     Lnt4Zone* stroked = AddZone(0, 50, Color(0.0f, 0.0f, 1.0f));
     Tab<ReferenceTarget*> strokes;
-    ReferenceTarget* stroke = new ConstantColorMap(AColor(0.4f, 0.2f, 0.0f, 0.5f));
+    ReferenceTarget* stroke = new host::ConstantColorMap(AColor(0.4f, 0.2f, 0.0f, 0.5f));
     strokes.Append(1, &stroke);
     stroked->SetStrokeList(strokes);
     AddZone(50, 100, Color(0.0f, 1.0f, 0.0f));
@@ -361,17 +361,17 @@ TEST_F(ZoneWeightsTest, StrokeOnlyMaterialTakesTheStrokesAloneAndOtherUsersLayTh
 // blend, under each of the sample-wide options.
 TEST_F(ZoneWeightsTest, MaterialsOwnPassAgreesWithTheInterfacePassBitForBit) {
     Lnt4Zone* mapped = AddZone(0, 40, Color(1.0f, 0.0f, 0.0f));
-    mapped->SetZoneSubTexmap(0, new ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));
+    mapped->SetZoneSubTexmap(0, new host::ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));
     Lnt4Zone* stroked = AddZone(40, 70, Color(0.0f, 1.0f, 0.0f), 2);
     Tab<ReferenceTarget*> strokes;
-    ReferenceTarget* stroke = new ConstantColorMap(AColor(0.4f, 0.2f, 0.0f, 0.5f));
+    ReferenceTarget* stroke = new host::ConstantColorMap(AColor(0.4f, 0.2f, 0.0f, 0.5f));
     strokes.Append(1, &stroke);
     stroked->SetStrokeList(strokes);
     stroked->SetBlendMode(3, 0);
     // A Normal zone under strokes takes the plain zones' way with its strokes laid over.
     Lnt4Zone* plainStroked = AddZone(70, 100, Color(0.0f, 0.0f, 1.0f), 3);
     Tab<ReferenceTarget*> moreStrokes;
-    ReferenceTarget* another = new ConstantColorMap(AColor(0.1f, 0.6f, 0.3f, 0.4f));
+    ReferenceTarget* another = new host::ConstantColorMap(AColor(0.1f, 0.6f, 0.3f, 0.4f));
     moreStrokes.Append(1, &another);
     plainStroked->SetStrokeList(moreStrokes);
     cache.ex.zoneAntiIntensity = 0.75f;

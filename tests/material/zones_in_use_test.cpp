@@ -42,8 +42,8 @@ TEST(ZonesInUse, EachZoneIsSettledBetweenItsFinalNeighbours) {
             strokes.Append(1, &map);
         zone.SetStrokeList(strokes);
     };
-    setStrokes(*owned[1], {new ConstantColorMap()});
-    setStrokes(*owned[2], {new ConstantColorMap(), new ConstantColorMap()});
+    setStrokes(*owned[1], {new host::ConstantColorMap()});
+    setStrokes(*owned[2], {new host::ConstantColorMap(), new host::ConstantColorMap()});
     std::vector<Lnt4Zone*> zones;
     for (auto& z : owned) {
         UpdateZone(*z);

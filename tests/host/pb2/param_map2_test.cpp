@@ -279,7 +279,7 @@ TEST_F(ParamMap, EachUserEditWritesItsParameterInOneStep) {
 TEST_F(ParamMap, MapButtonTakesTheBrowsersPickUnlessCancelled) {
     IParamMap2* map = MakeRollout();
     HWND button = Item(map, 1010);
-    CheckerMap* checker = host::NewCheckerMap();
+    host::CheckerMap* checker = host::NewCheckerMap();
     host::ScriptMaterialBrowser(checker);
     ASSERT_TRUE(host::ClickCustButton(button));
     EXPECT_EQ(host::LastBrowseFlags(), BROWSE_MAPSONLY | BROWSE_INCNONE);

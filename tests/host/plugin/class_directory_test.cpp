@@ -4,6 +4,7 @@
 
 #include "host/plugin/class_desc.h"
 #include "host/plugin/superclass_ids.h"
+#include "host/shade/std_mat_interfaces.h"
 
 namespace {
 
@@ -61,6 +62,33 @@ TEST_F(ClassDirectoryTest, CreateInstanceUsesTheDescriptorAndAnswersNullForUnkno
     EXPECT_TRUE(desc.made.back().loading);
     EXPECT_EQ(CreateInstance(MATERIAL_CLASS_ID, Class_ID(1, 3)), nullptr);
     EXPECT_EQ(CreateInstance(TEXMAP_CLASS_ID, Class_ID(1, 2)), nullptr);
+}
+
+// The host's own materials and maps come without a description, as the classes plug-ins
+// know them by.
+TEST_F(ClassDirectoryTest, HostBuiltInsComeAsTheirInterfaces) {
+    struct Case {
+        SClass_ID superClassId;
+        Class_ID classId;
+        bool (*is)(ReferenceTarget*);
+    };
+    const Case cases[] = {
+        {MATERIAL_CLASS_ID, DMTL_CLASS_ID,
+         [](ReferenceTarget* r) { return dynamic_cast<StdMat*>(r) != nullptr; }},
+        {MATERIAL_CLASS_ID, MULTI_CLASS_ID,
+         [](ReferenceTarget* r) { return dynamic_cast<MultiMtl*>(r) != nullptr; }},
+        {TEXMAP_CLASS_ID, ACUBIC_CLASS_ID,
+         [](ReferenceTarget* r) { return dynamic_cast<StdCubic*>(r) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        auto* made = static_cast<ReferenceTarget*>(CreateInstance(c.superClassId, c.classId));
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(c.is(made));
+        EXPECT_EQ(made->ClassID(), c.classId);
+        EXPECT_EQ(made->SuperClassID(), c.superClassId);
+        made->DeleteThis();
+    }
+    EXPECT_EQ(CreateInstance(TEXMAP_CLASS_ID, DMTL_CLASS_ID), nullptr);
 }
 
 TEST_F(ClassDirectoryTest, RemovingAnOwnerRemovesExactlyItsEntries) {

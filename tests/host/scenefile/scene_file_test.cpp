@@ -335,11 +335,11 @@ protected:
 
     // A box with a multi-material of two standard materials, a child light and a camera.
     static void BuildScene() {
-        auto* red = new StdMat();  // owned by the multi-material's reference
+        auto* red = new host::StandardMtl();  // owned by the multi-material's reference
         red->SetName(L"Red");
         red->SetDiffuse(Color(1, 0, 0), 0);
         red->SetGBufID(3);
-        auto* multi = new MultiMtl(2);  // owned by the node's reference
+        auto* multi = new host::MultiSubMtl(2);  // owned by the node's reference
         multi->SetName(L"Multi");
         multi->SetSubMtl(1, red);
         TriObject* tri = CreateNewTriObject();  // owned by the node's reference
@@ -465,28 +465,29 @@ TEST_F(SceneFileTest, DoubleSidedMaterialsAndMapsKeepTheirValues) {
     auto* checker = host::NewCheckerMap();  // owned by the front material's reference
     checker->SetColor(0, AColor(1, 0, 0, 1));
     checker->SetSoften(0.2f);
-    auto* front = new StdMat();  // owned by the double-sided material's reference
-    front->SetSubTexmap(StdMat::DiffuseMapSlot, checker);
-    auto* back = new StdMat();  // owned as above
-    back->SetSubTexmap(StdMat::DiffuseMapSlot, host::NewConstantColorMap(AColor(0, 0, 1, 1)));
-    auto* sides = new DoubleSidedMtl();  // owned by the node's reference
-    sides->SetSubMtl(DoubleSidedMtl::FrontSlot, front);
-    sides->SetSubMtl(DoubleSidedMtl::BackSlot, back);
+    auto* front = new host::StandardMtl();  // owned by the double-sided material's reference
+    front->SetSubTexmap(host::StandardMtl::DiffuseMapSlot, checker);
+    auto* back = new host::StandardMtl();  // owned as above
+    back->SetSubTexmap(host::StandardMtl::DiffuseMapSlot,
+                       host::NewConstantColorMap(AColor(0, 0, 1, 1)));
+    auto* sides = new host::DoubleSidedMtl();  // owned by the node's reference
+    sides->SetSubMtl(host::DoubleSidedMtl::FrontSlot, front);
+    sides->SetSubMtl(host::DoubleSidedMtl::BackSlot, back);
     sides->SetTranslucency(0.25f);
     host::CreateNode(L"Sides")->SetMtl(sides);
     ASSERT_EQ(SavedAndLoadedBack(), "");
-    auto* loaded = dynamic_cast<DoubleSidedMtl*>(host::FindNodeByName(L"Sides")->GetMtl());
+    auto* loaded = dynamic_cast<host::DoubleSidedMtl*>(host::FindNodeByName(L"Sides")->GetMtl());
     ASSERT_TRUE(loaded);
     EXPECT_FLOAT_EQ(loaded->GetTranslucency(), 0.25f);
-    Mtl* loadedFront = loaded->GetSubMtl(DoubleSidedMtl::FrontSlot);
-    Mtl* loadedBack = loaded->GetSubMtl(DoubleSidedMtl::BackSlot);
+    Mtl* loadedFront = loaded->GetSubMtl(host::DoubleSidedMtl::FrontSlot);
+    Mtl* loadedBack = loaded->GetSubMtl(host::DoubleSidedMtl::BackSlot);
     ASSERT_TRUE(loadedFront && loadedBack);
-    auto* loadedChecker = dynamic_cast<CheckerMap*>(loadedFront->GetSubTexmap(0));
+    auto* loadedChecker = dynamic_cast<host::CheckerMap*>(loadedFront->GetSubTexmap(0));
     ASSERT_TRUE(loadedChecker);
     EXPECT_EQ(loadedChecker->GetColor(0), AColor(1, 0, 0, 1));
     EXPECT_FLOAT_EQ(loadedChecker->GetSoften(), 0.2f);
     EXPECT_TRUE(loadedChecker->GetTheUVGen());
-    auto* loadedColor = dynamic_cast<ConstantColorMap*>(loadedBack->GetSubTexmap(0));
+    auto* loadedColor = dynamic_cast<host::ConstantColorMap*>(loadedBack->GetSubTexmap(0));
     ASSERT_TRUE(loadedColor);
     EXPECT_EQ(loadedColor->GetColor(), AColor(0, 0, 1, 1));
 }
@@ -687,9 +688,9 @@ TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
     CountingDesc desc;
     ClassDirectory::Instance().Add(&desc);
     auto* list = host::NewIndirectRefTargContainer();  // owned by the reference below
-    auto* first = new StdMat();                        // owned by the container's reference
+    auto* first = new host::StandardMtl();             // owned by the container's reference
     first->SetName(L"First");
-    auto* last = new StdMat();  // owned as above
+    auto* last = new host::StandardMtl();  // owned as above
     last->SetName(L"Last");
     list->SetItem(0, first);
     list->SetItem(2, last);                     // item 1 stays empty

@@ -19,7 +19,7 @@ const AColor White(1.0f, 1.0f, 1.0f, 1.0f);
 const AColor None(0.0f, 0.0f, 0.0f, 0.0f);
 
 struct CheckerFixture : ::testing::Test {
-    CheckerMap* map = host::NewCheckerMap();
+    host::CheckerMap* map = host::NewCheckerMap();
     ~CheckerFixture() override { map->DeleteThis(); }
     StdUVGen& Gen() { return *static_cast<StdUVGen*>(map->GetTheUVGen()); }
     AColor At(float u, float v) {
@@ -97,7 +97,7 @@ TEST_F(CheckerFixture, BumpPerturbsAcrossAnEdgeOnly) {
 }
 
 TEST(CheckerMap, RequirementsAndMappingFromGenerator) {
-    CheckerMap* map = host::NewCheckerMap();
+    host::CheckerMap* map = host::NewCheckerMap();
     EXPECT_EQ(map->Requirements(-1), MTLREQ_UV);
     BitArray req(100);
     BitArray bump(100);
@@ -112,7 +112,7 @@ TEST(CheckerMap, RequirementsAndMappingFromGenerator) {
 TEST(ConcurrentShading, ThreadsMatchSerialResults) {
     StdMat* mtl = NewDefaultStdMat();
     mtl->SetShinStr(1.0f, 0);
-    mtl->SetSubTexmap(StdMat::DiffuseMapSlot, host::NewCheckerMap());
+    mtl->SetSubTexmap(host::StandardMtl::DiffuseMapSlot, host::NewCheckerMap());
     host::SceneLight l;
     l.kind = host::LightKind::Omni;
     l.position = Point3(5.0f, 5.0f, 0.0f);

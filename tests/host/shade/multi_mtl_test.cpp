@@ -42,7 +42,7 @@ Color ShadeWith(Mtl& m, int mtlNum, BOOL backFace = FALSE) {
 }
 
 TEST(MultiMtl, SubMaterialByIdModCount) {
-    MultiMtl* multi = NewDefaultMultiMtl(3);
+    host::MultiSubMtl* multi = host::NewMultiSubMtl(3);
     multi->SetSubMtl(0, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
     multi->SetSubMtl(1, new FlatMtl(Color(0.0f, 1.0f, 0.0f)));
     multi->SetSubMtl(2, new FlatMtl(Color(0.0f, 0.0f, 1.0f)));
@@ -62,7 +62,7 @@ TEST(MultiMtl, SubMaterialByIdModCount) {
 }
 
 TEST(MultiMtl, EmptySlotOrNoSlotsLeaveOutputAlone) {
-    MultiMtl* multi = NewDefaultMultiMtl(2);
+    host::MultiSubMtl* multi = host::NewMultiSubMtl(2);
     multi->SetSubMtl(0, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
     EXPECT_EQ(ShadeWith(*multi, 1), Color(-1.0f, -1.0f, -1.0f));
     multi->SetNumSubMtls(0);
@@ -73,7 +73,7 @@ TEST(MultiMtl, EmptySlotOrNoSlotsLeaveOutputAlone) {
 
 TEST(MultiMtl, ShrinkingReleasesDroppedSubMaterials) {
     int deletions = 0;
-    MultiMtl* multi = NewDefaultMultiMtl(3);
+    host::MultiSubMtl* multi = host::NewMultiSubMtl(3);
     for (int i = 0; i < 3; ++i)
         multi->SetSubMtl(i, new FlatMtl(Color(), &deletions));
     auto* outside = new FlatMtl(Color());
@@ -87,11 +87,60 @@ TEST(MultiMtl, ShrinkingReleasesDroppedSubMaterials) {
     outside->DeleteThis();
 }
 
+// A sub-material's id is its slot: adding beyond the last slot grows the list, removing
+// empties the slot so the other ids keep their materials (the last slot goes).
+TEST(MultiMtl, AddingAndRemovingKeepTheOtherIds) {
+    int deletions = 0;
+    MultiMtl* multi = NewDefaultMultiMtl();
+    EXPECT_EQ(multi->NumSubMtls(), 0);
+    auto* two = new FlatMtl(Color(0.0f, 0.0f, 1.0f), &deletions);
+    MCHAR twoName[] = L"two";
+    multi->AddMtl(two, 2, twoName);
+    ASSERT_EQ(multi->NumSubMtls(), 3);
+    EXPECT_EQ(multi->GetSubMtl(2), two);
+    MSTR name;
+    multi->GetSubMtlName(2, name);
+    EXPECT_EQ(name, L"two");
+
+    auto* zero = new FlatMtl(Color(1.0f, 0.0f, 0.0f), &deletions);
+    MSTR zeroName(L"zero");
+    multi->SetSubMtlAndName(0, zero, zeroName);
+    multi->GetSubMtlName(0, name);
+    EXPECT_EQ(name, L"zero");
+    EXPECT_EQ(ShadeWith(*multi, 3), Color(1.0f, 0.0f, 0.0f));
+
+    multi->RemoveMtl(0);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(multi->NumSubMtls(), 3);
+    EXPECT_EQ(multi->GetSubMtl(0), nullptr);
+    multi->GetSubMtlName(0, name);
+    EXPECT_EQ(name, L"");
+    EXPECT_EQ(ShadeWith(*multi, 2), Color(0.0f, 0.0f, 1.0f));
+
+    multi->RemoveMtl(2);
+    EXPECT_EQ(deletions, 2);
+    EXPECT_EQ(multi->NumSubMtls(), 2);
+
+    // Ids outside the list change nothing; a nameless add names the slot empty.
+    auto* stray = new FlatMtl(Color());
+    MSTR strayName(L"stray");
+    multi->SetSubMtlAndName(5, stray, strayName);
+    multi->RemoveMtl(-1);
+    multi->RemoveMtl(9);
+    multi->AddMtl(stray, -1, nullptr);
+    EXPECT_EQ(multi->NumSubMtls(), 2);
+    multi->AddMtl(stray, 1, nullptr);
+    EXPECT_EQ(multi->GetSubMtl(1), stray);
+    multi->GetSubMtlName(1, name);
+    EXPECT_EQ(name, L"");
+    multi->DeleteThis();
+}
+
 // -1 gathers every sub-material's requirements; a material id asks only the sub-material
 // that shades it, so asking for every id of a multi-material with thousands of
 // sub-materials stays linear.
 TEST(MultiMtl, RequirementsOfAllOrOfOneId) {
-    MultiMtl* multi = NewDefaultMultiMtl(3);
+    host::MultiSubMtl* multi = host::NewMultiSubMtl(3);
     auto* a = new FlatMtl(Color());
     a->requirements = MTLREQ_2SIDE;
     auto* b = new FlatMtl(Color());
@@ -114,10 +163,10 @@ TEST(MultiMtl, RequirementsOfAllOrOfOneId) {
 }
 
 TEST(DoubleSidedMtl, FrontAndBackBySide) {
-    DoubleSidedMtl* ds = NewDefaultDoubleSidedMtl();
+    host::DoubleSidedMtl* ds = host::NewDefaultDoubleSidedMtl();
     EXPECT_EQ(ds->ClassID(), Class_ID(0x210, 0));
-    ds->SetSubMtl(DoubleSidedMtl::FrontSlot, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
-    ds->SetSubMtl(DoubleSidedMtl::BackSlot, new FlatMtl(Color(0.0f, 0.0f, 1.0f)));
+    ds->SetSubMtl(host::DoubleSidedMtl::FrontSlot, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
+    ds->SetSubMtl(host::DoubleSidedMtl::BackSlot, new FlatMtl(Color(0.0f, 0.0f, 1.0f)));
     EXPECT_EQ(ShadeWith(*ds, 0, FALSE), Color(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(ShadeWith(*ds, 0, TRUE), Color(0.0f, 0.0f, 1.0f));
     EXPECT_TRUE(ds->Requirements(-1) & MTLREQ_2SIDE);
@@ -130,8 +179,8 @@ TEST(DoubleSidedMtl, FrontAndBackBySide) {
 }
 
 TEST(DoubleSidedMtl, MissingSideLeavesOutputAlone) {
-    DoubleSidedMtl* ds = NewDefaultDoubleSidedMtl();
-    ds->SetSubMtl(DoubleSidedMtl::FrontSlot, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
+    host::DoubleSidedMtl* ds = host::NewDefaultDoubleSidedMtl();
+    ds->SetSubMtl(host::DoubleSidedMtl::FrontSlot, new FlatMtl(Color(1.0f, 0.0f, 0.0f)));
     EXPECT_EQ(ShadeWith(*ds, 0, TRUE), Color(-1.0f, -1.0f, -1.0f));
     ds->DeleteThis();
 }

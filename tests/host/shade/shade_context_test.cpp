@@ -84,8 +84,8 @@ TEST(ShadeContext, ReflectAndRefractVectors) {
 
 TEST(ShadeContext, CacheKeepsValuesPerMapAndKind) {
     host::DefaultShadeContext sc;
-    ConstantColorMap a;
-    ConstantColorMap b;
+    host::ConstantColorMap a;
+    host::ConstantColorMap b;
     AColor c;
     float f = 0.0f;
     Point3 p;
@@ -113,7 +113,7 @@ TEST(ShadeContext, CacheKeepsValuesPerMapAndKind) {
 
 TEST(ShadeContext, CacheReusesSlotsWhenFull) {
     host::DefaultShadeContext sc;
-    std::vector<ConstantColorMap> maps(20);
+    std::vector<host::ConstantColorMap> maps(20);
     for (int i = 0; i < 20; ++i)
         sc.PutCache(&maps[static_cast<std::size_t>(i)], float(i));
     float f = -1.0f;
@@ -126,7 +126,7 @@ TEST(ShadeContext, CacheReusesSlotsWhenFull) {
 
 TEST(ShadeContext, ClearedCacheForgetsEverySlotWrittenBefore) {
     host::DefaultShadeContext sc;
-    std::vector<ConstantColorMap> maps(CacheTestMaps);
+    std::vector<host::ConstantColorMap> maps(CacheTestMaps);
     for (int i = 0; i < CacheTestMaps; ++i)
         sc.PutCache(&maps[static_cast<std::size_t>(i)], float(i));
     sc.ClearCache();
@@ -146,7 +146,7 @@ TEST(ShadeContext, CopyKeepsTheCache) {
     a.mtlNum = 3;
     a.out.Reset(2);
     a.out.elementVals[1] = AColor(1.0f, 2.0f, 3.0f, 4.0f);
-    ConstantColorMap map;
+    host::ConstantColorMap map;
     a.PutCache(&map, AColor(1.0f, 0.0f, 0.0f, 1.0f));
     a.PutCache(&map, 0.5f);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/base/matrix3.h"
+#include "host/ref/remap_dir.h"
 #include "host/render/bitmap.h"
 #include "host/render/render_maps_context.h"
 #include "host/scenefile/chunk_io.h"
@@ -52,7 +53,7 @@ AColor LookUp(StdCubic& map, const Point3& worldDir, int nodeId = 3) {
 }
 
 TEST(StdCubic, RendersSixSquareViewsAlongTheAxes) {
-    StdCubic* map = NewDefaultStdCubic();
+    auto* map = new host::ReflectRefractMap();
     map->SetSize(8, 0);
     FakeMapsContext rmc;
     ASSERT_EQ(map->BuildMaps(0, rmc), 1);
@@ -61,7 +62,7 @@ TEST(StdCubic, RendersSixSquareViewsAlongTheAxes) {
         SCOPED_TRACE(i);
         const ViewParams& vp = rmc.views[static_cast<std::size_t>(i)];
         Point3 look = -Inverse(vp.affineTM).GetRow(2);
-        Point3 want = StdCubic::FaceDirection(i);
+        Point3 want = host::ReflectRefractMap::FaceDirection(i);
         EXPECT_NEAR(look.x, want.x, 1e-6f);
         EXPECT_NEAR(look.y, want.y, 1e-6f);
         EXPECT_NEAR(look.z, want.z, 1e-6f);
@@ -83,7 +84,7 @@ TEST(StdCubic, ReflectionLooksUpTheFaceItPointsAt) {
     ASSERT_EQ(map->BuildMaps(0, rmc), 1);
     for (int i = 1; i < 6; ++i) {
         SCOPED_TRACE(i);
-        Point3 d = StdCubic::FaceDirection(i);
+        Point3 d = host::ReflectRefractMap::FaceDirection(i);
         AColor c = LookUp(*map, d + Point3(0.01f, 0.02f, 0.03f) * 0.1f);
         EXPECT_NEAR(c.r, d.x, 1e-6f);
         EXPECT_NEAR(c.g, d.y, 1e-6f);
@@ -99,7 +100,7 @@ TEST(StdCubic, ReflectionLooksUpTheFaceItPointsAt) {
 }
 
 TEST(StdCubic, FailedRenderFailsTheBuildAndKeepsNoMaps) {
-    StdCubic* map = NewDefaultStdCubic();
+    auto* map = new host::ReflectRefractMap();
     FakeMapsContext rmc;
     rmc.failAt = 2;
     EXPECT_EQ(map->BuildMaps(0, rmc), 0);
@@ -122,10 +123,34 @@ TEST(StdCubic, EveryNthFrameKeepsTheMapsInBetween) {
     map->DeleteThis();
 }
 
+TEST(StdCubic, SettingsAsSetWithTheirFloors) {
+    StdCubic* map = NewDefaultStdCubic();
+    map->SetSize(64, 0);
+    map->SetDoNth(TRUE);
+    map->SetNth(0);
+    map->SetApplyBlur(FALSE);
+    map->SetBlur(2.5f, 0);
+    map->SetBlurOffset(0.25f, 0);
+    EXPECT_EQ(map->GetSize(0), 64);
+    EXPECT_TRUE(map->GetDoNth());
+    EXPECT_EQ(map->GetNth(), 1);
+    map->SetSize(0, 0);
+    EXPECT_EQ(map->GetSize(0), 1);
+    RemapDir remap;
+    auto* copy = static_cast<StdCubic*>(map->Clone(remap));
+    for (StdCubic* m : {map, copy}) {
+        EXPECT_FALSE(m->GetApplyBlur());
+        EXPECT_EQ(m->GetBlur(0), 2.5f);
+        EXPECT_EQ(m->GetBlurOffset(0), 0.25f);
+    }
+    copy->DeleteThis();
+    map->DeleteThis();
+}
+
 // A face is a render: a stored size beyond any picture's side (a damaged or hostile file)
 // fails the map's load instead of sizing six renders of it.
 TEST(StdCubic, StoredSizeBeyondAPictureFailsTheLoad) {
-    StdCubic saved;
+    host::ReflectRefractMap saved;
     saved.SetSize(64, 0);
     host::ChunkSave save;
     ASSERT_EQ(saved.Save(&save), IO_OK);
@@ -140,14 +165,14 @@ TEST(StdCubic, StoredSizeBeyondAPictureFailsTheLoad) {
         IOResult expected;
     };
     for (const Case c : {Case{1 << 20, IO_ERROR}, Case{0x7fffffff, IO_ERROR}, Case{0, IO_ERROR},
-                         Case{-1, IO_ERROR}, Case{StdCubic::MaxSize + 1, IO_ERROR},
-                         Case{StdCubic::MaxSize, IO_OK}, Case{1, IO_OK}}) {
+                         Case{-1, IO_ERROR}, Case{host::ReflectRefractMap::MaxSize + 1, IO_ERROR},
+                         Case{host::ReflectRefractMap::MaxSize, IO_OK}, Case{1, IO_OK}}) {
         SCOPED_TRACE(c.size);
         std::vector<std::uint8_t> bytes = good;
         for (int i = 0; i < 4; ++i)
             bytes[at + 6 + static_cast<std::size_t>(i)] =
                 static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.size) >> (8 * i));
-        StdCubic loaded;
+        host::ReflectRefractMap loaded;
         host::ChunkLoad load(bytes);
         EXPECT_EQ(loaded.Load(&load), c.expected);
         if (c.expected == IO_OK) {

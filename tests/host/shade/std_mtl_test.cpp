@@ -119,8 +119,9 @@ TEST_F(StdMatFixture, SelfIlluminationBlendsTowardsDiffuse) {
     mtl->Shade(sc);
     ExpectColorNear(sc.out.c, Color(0.125f, 0.125f, 0.125f));
 
-    mtl->SetSelfIllumColorOn(TRUE);
-    mtl->SetSelfIllumColor(Color(0.0f, 1.0f, 0.0f), 0);
+    auto* standard = static_cast<host::StandardMtl*>(mtl);
+    standard->SetSelfIllumColorOn(TRUE);
+    standard->SetSelfIllumColor(Color(0.0f, 1.0f, 0.0f), 0);
     mtl->Shade(sc);
     ExpectColorNear(sc.out.c, Color(0.0f, 1.0f, 0.0f));
 }
@@ -145,7 +146,7 @@ TEST_F(StdMatFixture, OpacityGivesPremultipliedColourAndTransparency) {
 TEST_F(StdMatFixture, DiffuseMapReplacesDiffuseByItsAlpha) {
     mtl->SetDiffuse(Color(0.0f, 0.0f, 1.0f), 0);
     // Premultiplied half-covering red over the blue diffuse colour.
-    mtl->SetSubTexmap(StdMat::DiffuseMapSlot,
+    mtl->SetSubTexmap(host::StandardMtl::DiffuseMapSlot,
                       host::NewConstantColorMap(AColor(0.5f, 0.0f, 0.0f, 0.5f)));
     TestShadeContext sc;
     sc.ambientLight = Color(1.0f, 1.0f, 1.0f);
@@ -155,6 +156,51 @@ TEST_F(StdMatFixture, DiffuseMapReplacesDiffuseByItsAlpha) {
     sc.doMaps = FALSE;
     mtl->Shade(sc);
     ExpectColorNear(sc.out.c, Color(0.0f, 0.0f, 1.0f));
+}
+
+// The map amount mixes the diffuse map over the diffuse colour; a switched-off map leaves
+// the colour alone. Numbers beyond the material's map slots hold nothing.
+TEST_F(StdMatFixture, MapAmountAndSwitchMixTheDiffuseMap) {
+    constexpr int diffuse = host::StandardMtl::DiffuseMapSlot;
+    mtl->SetDiffuse(Color(0.0f, 0.0f, 1.0f), 0);
+    mtl->SetSubTexmap(diffuse, host::NewConstantColorMap(AColor(1.0f, 0.0f, 0.0f, 1.0f)));
+    struct Case {
+        float amount;
+        BOOL on;
+        Color expected;
+    };
+    for (const Case& c :
+         {Case{1.0f, TRUE, Color(1.0f, 0.0f, 0.0f)}, Case{0.25f, TRUE, Color(0.25f, 0.0f, 0.75f)},
+          Case{0.0f, TRUE, Color(0.0f, 0.0f, 1.0f)}, Case{1.0f, FALSE, Color(0.0f, 0.0f, 1.0f)}}) {
+        SCOPED_TRACE(c.amount);
+        SCOPED_TRACE(c.on);
+        mtl->SetTexmapAmt(diffuse, c.amount, 0);
+        mtl->EnableMap(diffuse, c.on);
+        EXPECT_EQ(mtl->GetTexmapAmt(diffuse, 0), c.amount);
+        EXPECT_EQ(mtl->MapEnabled(diffuse), c.on);
+        TestShadeContext sc;
+        sc.ambientLight = Color(1.0f, 1.0f, 1.0f);
+        mtl->Shade(sc);
+        ExpectColorNear(sc.out.c, c.expected);
+    }
+    mtl->SetTexmapAmt(12, 0.5f, 0);
+    mtl->EnableMap(12, TRUE);
+    EXPECT_EQ(mtl->GetTexmapAmt(12, 0), 0.0f);
+    EXPECT_FALSE(mtl->MapEnabled(12));
+    EXPECT_FALSE(mtl->MapEnabled(-1));
+
+    // A reset brings the amounts and switches back.
+    mtl->Reset();
+    EXPECT_EQ(mtl->GetTexmapAmt(diffuse, 0), 1.0f);
+    EXPECT_TRUE(mtl->MapEnabled(diffuse));
+}
+
+TEST_F(StdMatFixture, TwoSidedAsksForBackFaces) {
+    EXPECT_FALSE(mtl->GetTwoSided());
+    EXPECT_EQ(mtl->Requirements(-1) & MTLREQ_2SIDE, 0u);
+    mtl->SetTwoSided(TRUE);
+    EXPECT_TRUE(mtl->GetTwoSided());
+    EXPECT_NE(mtl->Requirements(-1) & MTLREQ_2SIDE, 0u);
 }
 
 TEST_F(StdMatFixture, AmbientFollowsDiffuseWhileLocked) {
@@ -169,7 +215,7 @@ TEST(AssignNewName, NumbersMaterialsAndMapsSeparately) {
     host::ResetNewNameCounters();
     StdMat* a = NewDefaultStdMat();
     StdMat* b = NewDefaultStdMat();
-    ConstantColorMap* m = host::NewConstantColorMap(AColor());
+    host::ConstantColorMap* m = host::NewConstantColorMap(AColor());
     host::AssignNewName(a);
     host::AssignNewName(m);
     host::AssignNewName(b);
