@@ -655,86 +655,95 @@ std::size_t PairLeaves::Size() const {
 
 namespace {
 
-// Which nodes of an object's tree hold, in their intersection ranges, faces of one corner set
-// alone (the same three camera-space corners, bit for bit, in any order): two such faces
-// share every corner, so neither cuts the other, and two nodes of one corner set meet
-// nothing. Stacked copies of a face would otherwise pair every copy with every other.
-// Found on first use and kept, node by node.
-class SameCornerNodes {
+// Which corners every face of a node's intersection ranges has (camera-space points, bit
+// for bit, not NaN): faces of one node share them all. When two nodes' faces have two
+// corners in common, every face pair between them shares an edge and is never intersected,
+// so the pair of nodes meets nothing. Stacked copies of a face (three common corners) and
+// fans of faces around one edge would otherwise pair every face with every other. Found on
+// first use and kept, node by node.
+class CommonCornerNodes {
 public:
-    SameCornerNodes(const ISectTree& tree, const RenderObject& object,
-                    const UnfilledList<Point3>& cameraVertices)
-        : tree(tree),
-          object(object),
-          cameraVertices(cameraVertices),
-          representative(tree.nodes.size(), Unknown) {}
+    CommonCornerNodes(const ISectTree& tree, const RenderObject& object,
+                      const UnfilledList<Point3>& cameraVertices)
+        : tree(tree), object(object), cameraVertices(cameraVertices), common(tree.nodes.size()) {}
 
     bool NothingBetween(std::int32_t a, std::int32_t b) {
-        const std::int32_t p = Representative(a);
-        if (p < 0) return false;
-        const std::int32_t q = a == b ? p : Representative(b);
-        return q >= 0 && SameCorners(p, q);
+        const Corners& p = Common(a);
+        if (p.count < 2) return false;
+        if (a == b) return true;
+        return Meet(p, Common(b)).count >= 2;
     }
 
 private:
-    static constexpr std::int32_t Unknown = -2;
-    static constexpr std::int32_t Mixed = -1;
+    struct Corners {
+        std::array<Point3, 3> points{};
+        int count = -1;  // -1: not known yet
+    };
 
-    using CornerSet = std::array<Point3, 3>;
+    static bool Same(const Point3& u, const Point3& v) {
+        return std::memcmp(&u, &v, sizeof(Point3)) == 0;
+    }
 
-    // The corners in an order of their bits, so that equal sets compare equal.
-    CornerSet SortedCorners(std::int32_t position) const {
+    // The corners of `a` that `b` has too, each once.
+    static Corners Meet(const Corners& a, const Corners& b) {
+        Corners out;
+        out.count = 0;
+        for (int i = 0; i < a.count; ++i) {
+            const Point3& p = a.points[static_cast<std::size_t>(i)];
+            bool inB = false;
+            for (int j = 0; j < b.count && !inB; ++j)
+                inB = Same(p, b.points[static_cast<std::size_t>(j)]);
+            if (inB) out.points[static_cast<std::size_t>(out.count++)] = p;
+        }
+        return out;
+    }
+
+    // The face's distinct corners; a NaN corner equals nothing and is left out.
+    Corners FaceCorners(std::int32_t position) const {
         const RenderFace& face = object.faces[static_cast<std::size_t>(
             tree.faceIndices[static_cast<std::size_t>(position)])];
-        CornerSet corners{cameraVertices[face.v[0]], cameraVertices[face.v[1]],
-                          cameraVertices[face.v[2]]};
-        std::sort(corners.begin(), corners.end(), [](const Point3& u, const Point3& v) {
-            return std::memcmp(&u, &v, sizeof(Point3)) < 0;
-        });
-        return corners;
+        Corners out;
+        out.count = 0;
+        for (std::uint32_t v : face.v) {
+            const Point3& p = cameraVertices[v];
+            if (!(p == p)) continue;
+            bool seen = false;
+            for (int j = 0; j < out.count && !seen; ++j)
+                seen = Same(p, out.points[static_cast<std::size_t>(j)]);
+            if (!seen) out.points[static_cast<std::size_t>(out.count++)] = p;
+        }
+        return out;
     }
 
-    bool SameCorners(std::int32_t p, std::int32_t q) const {
-        if (p == q) return true;
-        const CornerSet a = SortedCorners(p);
-        const CornerSet b = SortedCorners(q);
-        return std::memcmp(a.data(), b.data(), sizeof(CornerSet)) == 0;
-    }
-
-    // A position of the node's single corner set, or Mixed.
-    std::int32_t Representative(std::int32_t node) {
-        std::int32_t& known = representative[static_cast<std::size_t>(node)];
-        if (known != Unknown) return known;
+    const Corners& Common(std::int32_t node) {
+        Corners& known = common[static_cast<std::size_t>(node)];
+        if (known.count >= 0) return known;
         const ISectNode& n = tree.nodes[static_cast<std::size_t>(node)];
-        std::int32_t found = Mixed;
+        Corners found;
+        found.count = 0;
         if (n.IsLeaf()) {
             if (n.first < n.isectEnd) {
-                found = n.first;
-                const CornerSet first = SortedCorners(n.first);
-                for (std::int32_t p = n.first + 1; p < n.isectEnd && found >= 0; ++p) {
-                    const CornerSet other = SortedCorners(p);
-                    if (std::memcmp(first.data(), other.data(), sizeof(CornerSet)) != 0)
-                        found = Mixed;
-                }
+                found = FaceCorners(n.first);
+                for (std::int32_t p = n.first + 1; p < n.isectEnd && found.count >= 2; ++p)
+                    found = Meet(found, FaceCorners(p));
             }
         } else {
             for (std::int32_t c = n.first; c < n.last; ++c) {
-                const std::int32_t p = Representative(c);
-                if (p < 0 || (c > n.first && !SameCorners(found, p))) {
-                    found = Mixed;
-                    break;
-                }
-                found = p;
+                const Corners& child = Common(c);
+                found = c == n.first ? child : Meet(found, child);
+                if (found.count < 2) break;
             }
         }
+        // Fewer than two common corners decide nothing: keep none.
+        if (found.count < 2) found.count = 0;
         known = found;
-        return found;
+        return known;
     }
 
     const ISectTree& tree;
     const RenderObject& object;
     const UnfilledList<Point3>& cameraVertices;
-    std::vector<std::int32_t> representative;  // per node: a position, Mixed or Unknown
+    std::vector<Corners> common;  // per node
 };
 
 }  // namespace
@@ -749,11 +758,11 @@ void CollectPairLeafSlice(const IntersectionRecord& pair, const Scene& scene, st
     const std::size_t begin = tree.nodes.size() * index / count;
     const std::size_t end = tree.nodes.size() * (index + 1) / count;
     if (pair.firstObject == pair.secondObject) {
-        SameCornerNodes sameCorners(tree,
-                                    *scene.objects[static_cast<std::size_t>(pair.firstObject)],
-                                    first->cameraVertices.Get());
+        CommonCornerNodes commonCorners(tree,
+                                        *scene.objects[static_cast<std::size_t>(pair.firstObject)],
+                                        first->cameraVertices.Get());
         VisitSelfPairs(tree, out, begin, end, [&](std::int32_t a, std::int32_t b) {
-            return sameCorners.NothingBetween(a, b);
+            return commonCorners.NothingBetween(a, b);
         });
     } else {
         const auto second = scene.objects[static_cast<std::size_t>(pair.secondObject)]->GetInfo();

@@ -135,7 +135,7 @@ void DescribeInterface(FPInterfaceDesc& desc, std::string& out) {
 // The chunk ids a new object of the class writes with a scene, at the top of its data; no
 // line for a class that writes none.
 void DescribeChunks(ClassDesc* cd, std::string& out) {
-    ISave save;
+    host::ChunkSave save;
     if (cd->SuperClassID() == REF_MAKER_CLASS_ID) {
         // A maker that no one can reference: it is deleted as it was made.
         auto* maker = static_cast<ReferenceMaker*>(cd->Create(FALSE));
@@ -148,7 +148,7 @@ void DescribeChunks(ClassDesc* cd, std::string& out) {
         host::TargetKeepAlive keep(object);  // deletes it at the end: nothing else holds it
         object->Save(&save);
     }
-    ILoad load(save.Bytes());
+    host::ChunkLoad load(save.Bytes());
     std::string ids;
     while (load.OpenChunk() == IO_OK) {
         ids += " " + HexText(load.CurChunkID(), 4);

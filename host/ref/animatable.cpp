@@ -61,7 +61,8 @@ void Animatable::EnumerateAllAnimatables(EnumAnimList& enumProcObject) {
 }
 
 void Animatable::AllocCustAttribContainer() {
-    if (!custAttribs) custAttribs = new ICustAttribContainer(this);  // deleted with this object
+    if (!custAttribs)
+        custAttribs = new host::CustAttribContainer(this);  // deleted with this object
 }
 
 void Animatable::DeleteCustAttribContainer() {

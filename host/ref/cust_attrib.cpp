@@ -5,20 +5,22 @@
 #include "host/ref/hold.h"
 #include "host/ref/remap_dir.h"
 
-ICustAttribContainer::~ICustAttribContainer() {
+namespace host {
+
+CustAttribContainer::~CustAttribContainer() {
     SuspendAll suspend(TRUE, FALSE);
     DeleteAllRefs();
 }
 
-CustAttrib* ICustAttribContainer::GetCustAttrib(int i) const {
+CustAttrib* CustAttribContainer::GetCustAttrib(int i) {
     return i >= 0 && i < GetNumCustAttribs() ? attribs[static_cast<std::size_t>(i)] : nullptr;
 }
 
-void ICustAttribContainer::AppendCustAttrib(CustAttrib* attribute) {
+void CustAttribContainer::AppendCustAttrib(CustAttrib* attribute) {
     InsertCustAttrib(GetNumCustAttribs(), attribute);
 }
 
-void ICustAttribContainer::InsertCustAttrib(int i, CustAttrib* attribute) {
+void CustAttribContainer::InsertCustAttrib(int i, CustAttrib* attribute) {
     if (!attribute || std::find(attribs.begin(), attribs.end(), attribute) != attribs.end()) return;
     SuspendAll suspend(TRUE, FALSE);
     editing = true;
@@ -40,7 +42,7 @@ void ICustAttribContainer::InsertCustAttrib(int i, CustAttrib* attribute) {
     editing = false;
 }
 
-void ICustAttribContainer::RemoveCustAttrib(int i) {
+void CustAttribContainer::RemoveCustAttrib(int i) {
     if (i < 0 || i >= GetNumCustAttribs()) return;
     SuspendAll suspend(TRUE, FALSE);
     const int n = GetNumCustAttribs();
@@ -54,13 +56,15 @@ void ICustAttribContainer::RemoveCustAttrib(int i) {
     editing = false;
 }
 
-void ICustAttribContainer::SetReference(int i, RefTargetHandle rtarg) {
+void CustAttribContainer::SetReference(int i, RefTargetHandle rtarg) {
     if (i >= 0 && i < GetNumCustAttribs())
         attribs[static_cast<std::size_t>(i)] = dynamic_cast<CustAttrib*>(rtarg);
 }
 
-void ICustAttribContainer::RefDeleted() {
+void CustAttribContainer::RefDeleted() {
     // A deleted attribute leaves no empty slot behind.
     if (editing) return;
     attribs.erase(std::remove(attribs.begin(), attribs.end(), nullptr), attribs.end());
 }
+
+}  // namespace host

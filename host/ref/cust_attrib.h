@@ -28,23 +28,37 @@ public:
 
 inline constexpr Class_ID CUSTATTRIB_CONTAINER_CLASS_ID(0x5ddb3626, 0x23b708db);
 
+// The custom attributes of an object as plug-ins see them: the host implements it
+// (host::CustAttribContainer).
 class ICustAttribContainer : public ReferenceTarget {
 public:
-    // Made by Animatable::AllocCustAttribContainer; deleted with its owner.
-    explicit ICustAttribContainer(Animatable* owner) : owner(owner) {}
-    ~ICustAttribContainer() override;
-
-    int GetNumCustAttribs() const { return static_cast<int>(attribs.size()); }
+    virtual int GetNumCustAttribs() = 0;
     // Null outside the list.
-    CustAttrib* GetCustAttrib(int i) const;
+    virtual CustAttrib* GetCustAttrib(int i) = 0;
     // A null attribute, or one already in the list, changes nothing.
-    void AppendCustAttrib(CustAttrib* attribute);
+    virtual void AppendCustAttrib(CustAttrib* attribute) = 0;
     // Inserts before i (clamped to 0..count).
-    void InsertCustAttrib(int i, CustAttrib* attribute);
+    virtual void InsertCustAttrib(int i, CustAttrib* attribute) = 0;
     // Removes attribute i; it is deleted when nothing else references it.
-    void RemoveCustAttrib(int i);
+    virtual void RemoveCustAttrib(int i) = 0;
     // The object carrying the container.
-    Animatable* GetOwner() const { return owner; }
+    virtual Animatable* GetOwner() = 0;
+};
+
+namespace host {
+
+class CustAttribContainer : public ICustAttribContainer {
+public:
+    // Made by Animatable::AllocCustAttribContainer; deleted with its owner.
+    explicit CustAttribContainer(Animatable* owner) : owner(owner) {}
+    ~CustAttribContainer() override;
+
+    int GetNumCustAttribs() override { return static_cast<int>(attribs.size()); }
+    CustAttrib* GetCustAttrib(int i) override;
+    void AppendCustAttrib(CustAttrib* attribute) override;
+    void InsertCustAttrib(int i, CustAttrib* attribute) override;
+    void RemoveCustAttrib(int i) override;
+    Animatable* GetOwner() override { return owner; }
 
     Class_ID ClassID() override { return CUSTATTRIB_CONTAINER_CLASS_ID; }
     void GetClassName(MSTR& s) override { s = L"CustAttribContainer"; }
@@ -62,3 +76,5 @@ private:
     std::vector<CustAttrib*> attribs;
     bool editing = false;  // our own reference shifts, not a deleted attribute
 };
+
+}  // namespace host

@@ -24,26 +24,28 @@ private:
 
 }  // namespace
 
-IIndirectRefTargContainer* host::NewIndirectRefTargContainer() {
-    return new IIndirectRefTargContainer();  // deleted through DeleteThis
+namespace host {
+
+IIndirectRefTargContainer* NewIndirectRefTargContainer() {
+    return new IndirectRefTargContainer();  // deleted through DeleteThis
 }
 
-IIndirectRefTargContainer::~IIndirectRefTargContainer() {
+IndirectRefTargContainer::~IndirectRefTargContainer() {
     // Nothing can undo into a container that is gone.
     theHold.Suspend();
     DeleteAllRefs();
     theHold.Resume();
 }
 
-RefTargetHandle IIndirectRefTargContainer::GetItem(int i) const {
+RefTargetHandle IndirectRefTargContainer::GetItem(int i) const {
     return i >= 0 && i < GetNumItems() ? items[static_cast<std::size_t>(i)] : nullptr;
 }
 
-void IIndirectRefTargContainer::SetReference(int i, RefTargetHandle rtarg) {
+void IndirectRefTargContainer::SetReference(int i, RefTargetHandle rtarg) {
     if (i >= 0 && i < GetNumItems()) items[static_cast<std::size_t>(i)] = rtarg;
 }
 
-bool IIndirectRefTargContainer::Assign(int i, RefTargetHandle target) {
+bool IndirectRefTargContainer::Assign(int i, RefTargetHandle target) {
     RefTargetHandle old = GetItem(i);
     if (old == target) return true;
     // Slot indices move with inserts and removals, so an index-keyed reference record
@@ -57,7 +59,7 @@ bool IIndirectRefTargContainer::Assign(int i, RefTargetHandle target) {
     return true;
 }
 
-void IIndirectRefTargContainer::SetItem(int i, RefTargetHandle target) {
+void IndirectRefTargContainer::SetItem(int i, RefTargetHandle target) {
     if (i < 0) return;
     const bool grows = i >= GetNumItems();
     if (!grows && GetItem(i) == target) return;
@@ -66,34 +68,33 @@ void IIndirectRefTargContainer::SetItem(int i, RefTargetHandle target) {
     Send(grows ? REFMSG_CONTAINER_ITEM_ADDED : REFMSG_CONTAINER_ITEM_SET);
 }
 
-void IIndirectRefTargContainer::InsertItem(int i, RefTargetHandle target) {
+int IndirectRefTargContainer::InsertItem(int i, RefTargetHandle target) {
     i = std::clamp(i, 0, GetNumItems());
     items.insert(items.begin() + i, nullptr);
     Assign(i, target);
     Send(REFMSG_CONTAINER_ITEM_ADDED);
+    return i;
 }
 
-int IIndirectRefTargContainer::AppendItem(RefTargetHandle target) {
-    const int at = GetNumItems();
-    InsertItem(at, target);
-    return at;
+int IndirectRefTargContainer::AppendItem(RefTargetHandle target) {
+    return InsertItem(GetNumItems(), target);
 }
 
-void IIndirectRefTargContainer::RemoveItem(int i) {
+void IndirectRefTargContainer::RemoveItem(int i) {
     if (i < 0 || i >= GetNumItems()) return;
     Assign(i, nullptr);
     items.erase(items.begin() + i);
     Send(REFMSG_CONTAINER_ITEM_REMOVED);
 }
 
-RefResult IIndirectRefTargContainer::NotifyRefChanged(const Interval& /*changeInt*/,
-                                                      RefTargetHandle hTarget, PartID& /*partID*/,
-                                                      RefMessage message, BOOL /*propagate*/) {
+RefResult IndirectRefTargContainer::NotifyRefChanged(const Interval& /*changeInt*/,
+                                                     RefTargetHandle hTarget, PartID& /*partID*/,
+                                                     RefMessage message, BOOL /*propagate*/) {
     if (message == REFMSG_TARGET_DELETED) deletedItem = hTarget;
     return REF_DONTCARE;
 }
 
-void IIndirectRefTargContainer::RefDeleted() {
+void IndirectRefTargContainer::RefDeleted() {
     // A deleted target clears its slots one by one; tell the owner once all are empty.
     if (deletedItem == nullptr) return;
     if (std::find(items.begin(), items.end(), deletedItem) != items.end()) return;
@@ -101,9 +102,9 @@ void IIndirectRefTargContainer::RefDeleted() {
     Send(REFMSG_REF_DELETED);
 }
 
-ReferenceTarget* IIndirectRefTargContainer::Clone(RemapDir& remap) {
+ReferenceTarget* IndirectRefTargContainer::Clone(RemapDir& remap) {
     // The clone lists the same items, or their clones when they were cloned alongside.
-    IIndirectRefTargContainer* c = host::NewIndirectRefTargContainer();
+    IIndirectRefTargContainer* c = NewIndirectRefTargContainer();
     for (RefTargetHandle item : items) {
         RefTargetHandle mapped = item != nullptr ? remap.FindMapping(item) : nullptr;
         c->AppendItem(mapped != nullptr ? mapped : item);
@@ -112,6 +113,8 @@ ReferenceTarget* IIndirectRefTargContainer::Clone(RemapDir& remap) {
     return c;
 }
 
-void IIndirectRefTargContainer::Send(RefMessage message) {
+void IndirectRefTargContainer::Send(RefMessage message) {
     NotifyDependents(FOREVER, PART_ALL, message);
 }
+
+}  // namespace host

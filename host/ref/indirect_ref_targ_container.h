@@ -23,33 +23,43 @@
 
 inline constexpr Class_ID INDIRECT_REFTARG_CONTAINER_CLASS_ID(0x28de7aca, 0x78236a6f);
 
-class IIndirectRefTargContainer;
+// The interface plug-ins reach; the host implements it (host::IndirectRefTargContainer).
+class IIndirectRefTargContainer : public ReferenceTarget {
+public:
+    virtual int GetNumItems() const = 0;
+    // The item at i, or null outside the list.
+    virtual ReferenceTarget* GetItem(int i) const = 0;
+    // Answers the new item's index.
+    virtual int AppendItem(ReferenceTarget* ref) = 0;
+    // Sets item i; an index at or beyond the count first grows the list with empty items.
+    // A negative index changes nothing.
+    virtual void SetItem(int i, ReferenceTarget* ref) = 0;
+    // Inserts before i (i is clamped to 0..count); answers the new item's index.
+    virtual int InsertItem(int i, ReferenceTarget* ref) = 0;
+    // Removes item i; an index outside the list changes nothing.
+    virtual void RemoveItem(int i) = 0;
+
+    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
+    Class_ID ClassID() override { return INDIRECT_REFTARG_CONTAINER_CLASS_ID; }
+};
 
 namespace host {
+
 // A new empty container; it is deleted like any target (DeleteThis, or auto-delete when its
 // last dependent lets go). Plug-ins make one through CreateInstance with the class id above.
 IIndirectRefTargContainer* NewIndirectRefTargContainer();
-}  // namespace host
 
-class IIndirectRefTargContainer : public ReferenceTarget {
+class IndirectRefTargContainer : public IIndirectRefTargContainer {
 public:
-    ~IIndirectRefTargContainer() override;
+    ~IndirectRefTargContainer() override;
 
-    int GetNumItems() const { return static_cast<int>(items.size()); }
-    // The item at i, or null outside the list.
-    RefTargetHandle GetItem(int i) const;
-    // Sets item i; an index at or beyond the count first grows the list with empty items.
-    // A negative index changes nothing.
-    void SetItem(int i, RefTargetHandle target);
-    // Inserts before i (i is clamped to 0..count).
-    void InsertItem(int i, RefTargetHandle target);
-    // Answers the new item's index.
-    int AppendItem(RefTargetHandle target);
-    // Removes item i; an index outside the list changes nothing.
-    void RemoveItem(int i);
+    int GetNumItems() const override { return static_cast<int>(items.size()); }
+    ReferenceTarget* GetItem(int i) const override;
+    int AppendItem(ReferenceTarget* ref) override;
+    void SetItem(int i, ReferenceTarget* ref) override;
+    int InsertItem(int i, ReferenceTarget* ref) override;
+    void RemoveItem(int i) override;
 
-    Class_ID ClassID() override { return INDIRECT_REFTARG_CONTAINER_CLASS_ID; }
-    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
     void GetClassName(MSTR& s) override { s = L"IIndirectRefTargContainer"; }
 
     int NumRefs() override { return GetNumItems(); }
@@ -62,8 +72,8 @@ public:
     ReferenceTarget* Clone(RemapDir& remap) override;
 
 private:
-    IIndirectRefTargContainer() = default;
-    friend IIndirectRefTargContainer* host::NewIndirectRefTargContainer();
+    IndirectRefTargContainer() = default;
+    friend IIndirectRefTargContainer* NewIndirectRefTargContainer();
     void Send(RefMessage message);
     // Points slot i at target through the host (references and dependents in step).
     bool Assign(int i, RefTargetHandle target);
@@ -71,3 +81,5 @@ private:
     std::vector<RefTargetHandle> items;
     RefTargetHandle deletedItem = nullptr;  // set by REFMSG_TARGET_DELETED, cleared by RefDeleted
 };
+
+}  // namespace host

@@ -20,7 +20,7 @@ IOResult Effect::Save(ISave* isave) {
 
 // Empty data (a class that never saved the host part) keeps the effect as it is.
 IOResult Effect::Load(ILoad* iload) {
-    if (iload->CurChunkLength() == 0) return IO_OK;
+    if (host::Chunks(iload)->CurChunkLength() == 0) return IO_OK;
     std::wstring loadedName;
     std::uint32_t flags = 0;
     if (!ReadStoredText(iload, loadedName) || ReadValue(iload, flags) != IO_OK) return IO_ERROR;

@@ -6,75 +6,82 @@
 #include "host/scene/tri_object.h"
 #include "host/scenefile/chunk_io.h"
 
-void IDerivedObject::ObjectDeleter::operator()(Object* o) const {
+namespace host {
+
+void DerivedObject::ObjectDeleter::operator()(Object* o) const {
     if (o != nullptr) o->DeleteThis();
 }
 
-IDerivedObject::IDerivedObject() = default;
+DerivedObject::DerivedObject() = default;
 
-IDerivedObject::~IDerivedObject() {
+DerivedObject::~DerivedObject() {
     ownedResult.reset();
     // The references are released before the object dies (DeleteAllRefs); this covers a
     // derived object deleted directly.
     DeleteAllRefs();
 }
 
-Object* IDerivedObject::FindBaseObject() {
+Object* DerivedObject::FindBaseObject() {
     return base != nullptr ? base->FindBaseObject() : nullptr;
 }
 
-int IDerivedObject::CanConvertToType(Class_ID obtype) {
+int DerivedObject::CanConvertToType(Class_ID obtype) {
     return base != nullptr ? base->CanConvertToType(obtype) : 0;
 }
 
-int IDerivedObject::IsRenderable() {
+int DerivedObject::IsRenderable() {
     return base != nullptr ? base->IsRenderable() : FALSE;
 }
 
-BOOL IDerivedObject::IsShapeObject() {
+BOOL DerivedObject::IsShapeObject() {
     return base != nullptr ? base->IsShapeObject() : FALSE;
 }
 
-RefTargetHandle IDerivedObject::GetReference(int i) {
+RefTargetHandle DerivedObject::GetReference(int i) {
     if (i == 0) return base;
     if (i >= 1 && i <= NumModifiers()) return mods[static_cast<std::size_t>(i - 1)].mod;
     return nullptr;
 }
 
-void IDerivedObject::SetReference(int i, RefTargetHandle rtarg) {
+void DerivedObject::SetReference(int i, RefTargetHandle rtarg) {
     if (i == 0) base = dynamic_cast<Object*>(rtarg);
     if (i >= 1 && i <= NumModifiers())
         mods[static_cast<std::size_t>(i - 1)].mod = dynamic_cast<Modifier*>(rtarg);
     InvalidateCache();
 }
 
-RefResult IDerivedObject::NotifyRefChanged(const Interval& /*changeInt*/,
-                                           RefTargetHandle /*hTarget*/, PartID& /*partID*/,
-                                           RefMessage message, BOOL /*propagate*/) {
+RefResult DerivedObject::NotifyRefChanged(const Interval& /*changeInt*/,
+                                          RefTargetHandle /*hTarget*/, PartID& /*partID*/,
+                                          RefMessage message, BOOL /*propagate*/) {
     if (message == REFMSG_CHANGE || message == REFMSG_TARGET_DELETED) InvalidateCache();
     return REF_SUCCEED;
 }
 
-void IDerivedObject::ReferenceObject(Object* obj) {
+void DerivedObject::ReferenceObject(Object* obj) {
     ReplaceReference(0, obj);
 }
 
-Modifier* IDerivedObject::GetModifier(int index) {
+Modifier* DerivedObject::GetModifier(int index) {
     return index >= 0 && index < NumModifiers() ? mods[static_cast<std::size_t>(index)].mod
                                                 : nullptr;
 }
 
-ModContext* IDerivedObject::GetModContext(int index) {
+ModContext* DerivedObject::GetModContext(int index) {
     return index >= 0 && index < NumModifiers() ? mods[static_cast<std::size_t>(index)].mc.get()
                                                 : nullptr;
 }
 
-bool IDerivedObject::AddModifier(Modifier* mod, int index) {
+void DerivedObject::AddModifier(Modifier* mod, ModContext* mc, int before) {
+    InsertModifier(mod, before, mc);
+}
+
+bool DerivedObject::InsertModifier(Modifier* mod, int index, ModContext* mc) {
+    std::unique_ptr<ModContext> context(mc != nullptr ? mc : new ModContext());
     if (mod == nullptr) return false;
     if (index < 0) index = 0;
     if (index > NumModifiers()) index = NumModifiers();
     Entry entry;
-    entry.mc = std::make_unique<ModContext>();
+    entry.mc = std::move(context);
     mods.insert(mods.begin() + index, std::move(entry));
     if (ReplaceReference(1 + index, mod) != REF_SUCCEED) {
         mods.erase(mods.begin() + index);
@@ -85,7 +92,7 @@ bool IDerivedObject::AddModifier(Modifier* mod, int index) {
     return true;
 }
 
-bool IDerivedObject::DeleteModifier(int index) {
+bool DerivedObject::RemoveModifier(int index) {
     if (index < 0 || index >= NumModifiers()) return false;
     // The slot stays until the reference is gone, so the indices still match.
     ReplaceReference(1 + index, nullptr);
@@ -95,19 +102,19 @@ bool IDerivedObject::DeleteModifier(int index) {
     return true;
 }
 
-void IDerivedObject::DropEmptySlots() {
+void DerivedObject::DropEmptySlots() {
     std::erase_if(mods, [](const Entry& e) { return e.mod == nullptr; });
     InvalidateCache();
 }
 
-int IDerivedObject::FindModifier(Modifier* mod) const {
+int DerivedObject::FindModifier(Modifier* mod) const {
     if (mod == nullptr) return -1;
     for (std::size_t i = 0; i < mods.size(); ++i)
         if (mods[i].mod == mod) return static_cast<int>(i);
     return -1;
 }
 
-void IDerivedObject::GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) {
+void DerivedObject::GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) {
     out.ZeroCount();
     for (const Entry& e : mods) {
         if (e.mod == nullptr || (!includeDisabled && !e.mod->IsEnabled())) continue;
@@ -116,7 +123,7 @@ void IDerivedObject::GetModifierList(Tab<Modifier*>& out, BOOL includeDisabled) 
     }
 }
 
-void IDerivedObject::InvalidateCache() {
+void DerivedObject::InvalidateCache() {
     cacheValid = false;
 }
 
@@ -144,7 +151,7 @@ void TransformGeometry(Object* obj, const Matrix3& tm) {
 
 }  // namespace
 
-ObjectState IDerivedObject::Eval(TimeValue t, INode* node) {
+ObjectState DerivedObject::Eval(TimeValue t, INode* node) {
     if (cacheValid && cached.Validity(t).InInterval(t)) return cached;
     ++evaluations;
     cacheValid = false;
@@ -239,10 +246,10 @@ constexpr std::int32_t MaxStoredModifiers = 1 << 16;
 // Takes what a modifier writes of its local data, so that data it writes nothing of (a
 // display cache, made only once the stack was evaluated) leaves no chunk: a scene saves the
 // same bytes whether or not it was evaluated before.
-class LocalDataSave : public ISave {
+class LocalDataSave : public host::ChunkSave {
 public:
     explicit LocalDataSave(ISave& outer) : outer(outer) {}
-    ULONG GetRefID(void* target) override { return outer.GetRefID(target); }
+    ULONG GetRefID(void* target) override { return host::Chunks(&outer)->GetRefID(target); }
 
 private:
     ISave& outer;
@@ -250,7 +257,7 @@ private:
 
 }  // namespace
 
-IOResult IDerivedObject::Save(ISave* isave) {
+IOResult DerivedObject::Save(ISave* isave) {
     isave->BeginChunk(StackCountChunk);
     IOResult r = WriteValue(isave, static_cast<std::int32_t>(NumModifiers()));
     isave->EndChunk();
@@ -273,7 +280,7 @@ IOResult IDerivedObject::Save(ISave* isave) {
     return r;
 }
 
-IOResult IDerivedObject::Load(ILoad* iload) {
+IOResult DerivedObject::Load(ILoad* iload) {
     std::int32_t count = -1;
     std::vector<std::pair<int, std::vector<std::uint8_t>>> local;
     IOResult r;
@@ -283,8 +290,9 @@ IOResult IDerivedObject::Load(ILoad* iload) {
             ok = ReadValue(iload, count) == IO_OK && count >= 0 && count <= MaxStoredModifiers;
         } else if (iload->CurChunkID() == LocalDataChunk) {
             std::int32_t index = -1;
-            ok = iload->CurChunkLength() >= 4 && ReadValue(iload, index) == IO_OK && index >= 0;
-            std::vector<std::uint8_t> bytes(ok ? iload->CurChunkLength() - 4 : 0);
+            ok = host::Chunks(iload)->CurChunkLength() >= 4 && ReadValue(iload, index) == IO_OK &&
+                 index >= 0;
+            std::vector<std::uint8_t> bytes(ok ? host::Chunks(iload)->CurChunkLength() - 4 : 0);
             ULONG got = 0;
             ok = ok && iload->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got) == IO_OK;
             local.emplace_back(index, std::move(bytes));
@@ -306,12 +314,12 @@ IOResult IDerivedObject::Load(ILoad* iload) {
 
 // Local data a modifier cannot read is dropped: the modifier then works as on a new
 // application. A slot whose modifier did not arrive leaves the stack.
-void IDerivedObject::LocalDataLoader::proc(ILoad* /*iload*/) {
+void DerivedObject::LocalDataLoader::proc(ILoad* /*iload*/) {
     for (auto& [index, bytes] : pending) {
         if (index >= owner.NumModifiers()) continue;
         Entry& e = owner.mods[static_cast<std::size_t>(index)];
         if (!e.mod) continue;
-        ILoad in(bytes);
+        host::ChunkLoad in(bytes);
         LocalModData* ld = nullptr;
         if (e.mod->LoadLocalData(&in, &ld) == IO_OK) {
             delete e.mc->localData;  // the context owns its local data
@@ -323,3 +331,5 @@ void IDerivedObject::LocalDataLoader::proc(ILoad* /*iload*/) {
     pending.clear();
     owner.DropEmptySlots();
 }
+
+}  // namespace host

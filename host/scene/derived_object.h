@@ -14,10 +14,24 @@
 #include "host/scene/modifier.h"
 #include "host/scene/object.h"
 
+// A node's modifier stack as plug-ins see it: the host implements it (host::DerivedObject).
 class IDerivedObject : public Object {
 public:
-    IDerivedObject();
-    ~IDerivedObject() override;
+    // Puts mod on the stack before index `before` (0 = top), with its own context when mc is
+    // null (the stack then owns mc).
+    virtual void AddModifier(Modifier* mod, ModContext* mc = nullptr, int before = 0) = 0;
+    virtual void DeleteModifier(int index = 0) = 0;
+    virtual int NumModifiers() = 0;
+    // Null outside 0..NumModifiers()-1; index 0 is the top of the stack.
+    virtual Modifier* GetModifier(int index) = 0;
+};
+
+namespace host {
+
+class DerivedObject : public IDerivedObject {
+public:
+    DerivedObject();
+    ~DerivedObject() override;
 
     SClass_ID SuperClassID() override { return GEN_DERIVOB_CLASS_ID; }
     Class_ID ClassID() override { return derivObjClassID; }
@@ -39,15 +53,19 @@ public:
     // A modifier deleted elsewhere leaves the stack.
     void RefDeleted() override { DropEmptySlots(); }
 
+    void AddModifier(Modifier* mod, ModContext* mc = nullptr, int before = 0) override;
+    void DeleteModifier(int index = 0) override { RemoveModifier(index); }
+    int NumModifiers() override { return static_cast<int>(mods.size()); }
+    Modifier* GetModifier(int index) override;
+
     Object* GetObjRef() { return base; }
     void ReferenceObject(Object* obj);
-    int NumModifiers() const { return static_cast<int>(mods.size()); }
-    // Null outside 0..NumModifiers()-1; index 0 is the top of the stack.
-    Modifier* GetModifier(int index);
     ModContext* GetModContext(int index);
-    // Inserts at index (0 = top; clamped to the stack). Answers false for null.
-    bool AddModifier(Modifier* mod, int index = 0);
-    bool DeleteModifier(int index);
+    // Inserts at index (0 = top; clamped to the stack) with a context of its own when mc is
+    // null. Answers false for null, and then deletes mc.
+    bool InsertModifier(Modifier* mod, int index = 0, ModContext* mc = nullptr);
+    // False for an index outside the stack.
+    bool RemoveModifier(int index);
     // The stack index of mod, or -1.
     int FindModifier(Modifier* mod) const;
     // The modifiers of the stack, top first; with includeDisabled false the disabled ones
@@ -77,12 +95,12 @@ private:
     // Hands the loaded local data to the modifiers once the file's references are set.
     class LocalDataLoader : public PostLoadCallback {
     public:
-        explicit LocalDataLoader(IDerivedObject& owner) : owner(owner) {}
+        explicit LocalDataLoader(DerivedObject& owner) : owner(owner) {}
         void proc(ILoad* iload) override;
         std::vector<std::pair<int, std::vector<std::uint8_t>>> pending;  // stack index, chunk
 
     private:
-        IDerivedObject& owner;
+        DerivedObject& owner;
     };
 
     Object* base = nullptr;
@@ -94,3 +112,5 @@ private:
     int evaluations = 0;
     LocalDataLoader localDataLoader{*this};
 };
+
+}  // namespace host

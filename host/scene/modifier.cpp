@@ -15,7 +15,7 @@ IOResult Modifier::Save(ISave* isave) {
 
 // Empty data (a class that never saved the host part) keeps the modifier as it is.
 IOResult Modifier::Load(ILoad* iload) {
-    if (iload->CurChunkLength() == 0) return IO_OK;
+    if (host::Chunks(iload)->CurChunkLength() == 0) return IO_OK;
     std::uint32_t flags = 0;
     if (ReadValue(iload, flags) != IO_OK) return IO_ERROR;
     if ((flags & DisabledFlag) != 0)

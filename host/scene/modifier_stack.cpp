@@ -7,8 +7,8 @@
 
 namespace {
 
-IDerivedObject* DerivedOf(INode* node) {
-    return node != nullptr ? dynamic_cast<IDerivedObject*>(node->GetObjectRef()) : nullptr;
+host::DerivedObject* DerivedOf(INode* node) {
+    return node != nullptr ? dynamic_cast<host::DerivedObject*>(node->GetObjectRef()) : nullptr;
 }
 
 template <typename Pred>
@@ -25,7 +25,7 @@ INode* FindNode(INode* from, Pred pred) {
 // and the derived object alive while it may bring them back.
 class StackEditRestore : public RestoreObj {
 public:
-    StackEditRestore(IDerivedObject* derived, Modifier* mod, int index, bool added)
+    StackEditRestore(host::DerivedObject* derived, Modifier* mod, int index, bool added)
         : derived(derived),
           mod(mod),
           index(index),
@@ -41,12 +41,12 @@ private:
     void Apply(bool add) {
         const int at = derived->FindModifier(mod);
         if (add && at < 0)
-            derived->AddModifier(mod, index);
+            derived->InsertModifier(mod, index);
         else if (!add && at >= 0)
-            derived->DeleteModifier(at);
+            derived->RemoveModifier(at);
     }
 
-    IDerivedObject* derived;
+    host::DerivedObject* derived;
     Modifier* mod;
     int index;
     bool added;
@@ -54,7 +54,7 @@ private:
     host::TargetKeepAlive keepMod;
 };
 
-void RecordStackEdit(IDerivedObject* derived, Modifier* mod, int index, bool added) {
+void RecordStackEdit(host::DerivedObject* derived, Modifier* mod, int index, bool added) {
     if (theHold.Holding()) theHold.Put(new StackEditRestore(derived, mod, index, added));
 }
 
@@ -64,10 +64,10 @@ namespace host {
 
 bool AddModifier(INode* node, Modifier* mod, int index) {
     if (node == nullptr || mod == nullptr || node->GetObjectRef() == nullptr) return false;
-    IDerivedObject* derived = DerivedOf(node);
+    host::DerivedObject* derived = DerivedOf(node);
     if (derived != nullptr && derived->FindModifier(mod) >= 0) return false;
     if (derived == nullptr) {
-        auto* made = new IDerivedObject();  // the node's reference owns it
+        auto* made = new host::DerivedObject();  // the node's reference owns it
         made->ReferenceObject(node->GetObjectRef());
         node->SetObjectRef(made);
         derived = made;
@@ -76,14 +76,14 @@ bool AddModifier(INode* node, Modifier* mod, int index) {
         // The stack record below is the whole undo of the edit: the reference it changes
         // on the way would, undone after it, empty the slot of another modifier.
         SuspendAll stackOnly(TRUE, FALSE);
-        if (!derived->AddModifier(mod, index)) return false;
+        if (!derived->InsertModifier(mod, index)) return false;
     }
     RecordStackEdit(derived, mod, derived->FindModifier(mod), true);
     return true;
 }
 
 bool DeleteModifier(INode* node, Modifier* mod) {
-    IDerivedObject* derived = DerivedOf(node);
+    host::DerivedObject* derived = DerivedOf(node);
     int index = derived != nullptr ? derived->FindModifier(mod) : -1;
     if (index < 0) return false;
     NotifyModAddDelParam param{node, mod, derived->GetModContext(index)};
@@ -94,11 +94,11 @@ bool DeleteModifier(INode* node, Modifier* mod) {
     // Recorded first: the record keeps the modifier from going with its last reference.
     RecordStackEdit(derived, mod, index, false);
     SuspendAll stackOnly(TRUE, FALSE);  // as in AddModifier
-    return derived->DeleteModifier(index);
+    return derived->RemoveModifier(index);
 }
 
 bool FindModifier(INode* node, Modifier* mod, int* index, ModContext** mc) {
-    IDerivedObject* derived = DerivedOf(node);
+    host::DerivedObject* derived = DerivedOf(node);
     int at = derived != nullptr ? derived->FindModifier(mod) : -1;
     if (at < 0) return false;
     if (index != nullptr) *index = at;
@@ -107,12 +107,12 @@ bool FindModifier(INode* node, Modifier* mod, int* index, ModContext** mc) {
 }
 
 int NumModifiers(INode* node) {
-    IDerivedObject* derived = DerivedOf(node);
+    host::DerivedObject* derived = DerivedOf(node);
     return derived != nullptr ? derived->NumModifiers() : 0;
 }
 
 Modifier* GetModifier(INode* node, int index) {
-    IDerivedObject* derived = DerivedOf(node);
+    host::DerivedObject* derived = DerivedOf(node);
     return derived != nullptr ? derived->GetModifier(index) : nullptr;
 }
 

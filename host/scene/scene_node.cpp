@@ -101,7 +101,7 @@ void SceneNode::SetObjectRef(Object* o) {
 // evaluate like any other.
 const ObjectState& SceneNode::EvalWorldState(TimeValue time, BOOL /*evalHidden*/) {
     ObjectState os;
-    if (auto* derived = dynamic_cast<IDerivedObject*>(object)) {
+    if (auto* derived = dynamic_cast<host::DerivedObject*>(object)) {
         os = derived->Eval(time, this);
     } else if (object != nullptr) {
         os = object->Eval(time);
@@ -183,7 +183,7 @@ void SceneNode::SetObjOffsetTM(const Matrix3& offset) {
 }
 
 bool SceneNode::HasWSModifiers() const {
-    auto* derived = dynamic_cast<IDerivedObject*>(object);
+    auto* derived = dynamic_cast<host::DerivedObject*>(object);
     if (derived == nullptr) return false;
     for (int i = 0; i < derived->NumModifiers(); ++i) {
         Modifier* m = derived->GetModifier(i);
@@ -213,7 +213,8 @@ void SceneNode::TransformChanged() {
             n->world = n->GetNodeTM(0);
             n->worldKept = true;
         }
-        if (auto* derived = dynamic_cast<IDerivedObject*>(n->object)) derived->InvalidateCache();
+        if (auto* derived = dynamic_cast<host::DerivedObject*>(n->object))
+            derived->InvalidateCache();
         n->NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE);
         for (int i = n->children.Count() - 1; i >= 0; --i)
             pending.push_back(n->children[i]);

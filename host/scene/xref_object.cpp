@@ -4,26 +4,26 @@
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
 
-void XRefObject::SetReference(int i, RefTargetHandle rtarg) {
+void host::XRefObject::SetReference(int i, RefTargetHandle rtarg) {
     if (i == 0) source = dynamic_cast<Object*>(rtarg);
 }
 
-BaseInterface* XRefObject::GetInterface(Interface_ID id) {
+BaseInterface* host::XRefObject::GetInterface(Interface_ID id) {
     if (id == IID_XREF_OBJECT8) return static_cast<IXRefObject8*>(this);
     return Object::GetInterface(id);
 }
 
-Object* XRefObject::GetSourceObject(bool resolveNested, Tab<Modifier*>* modifiers) const {
+Object* host::XRefObject::GetSourceObject(bool resolveNested, Tab<Modifier*>* modifiers) const {
     // A wrapper chain that loops back is cut at the first repeat.
     auto inner = [this, resolveNested](Object* obj) -> Object* {
-        auto* wrapper = dynamic_cast<XRefObject*>(obj);
+        auto* wrapper = dynamic_cast<host::XRefObject*>(obj);
         return resolveNested && wrapper != nullptr && wrapper != this ? wrapper->source : nullptr;
     };
     if (modifiers) {
         modifiers->ZeroCount();
         Object* obj = source;
         for (int depth = 0; obj != nullptr && depth < 64; ++depth) {
-            auto* stack = dynamic_cast<IDerivedObject*>(obj);
+            auto* stack = dynamic_cast<host::DerivedObject*>(obj);
             if (stack == nullptr) {
                 obj = inner(obj);
                 continue;

@@ -29,6 +29,9 @@ public:
                                     Tab<Modifier*>* modifiers = nullptr) const = 0;
 };
 
+namespace host {
+
+// The host's external reference object: it wraps an object of another scene file.
 class XRefObject : public Object, public IXRefObject8 {
 public:
     SClass_ID SuperClassID() override { return XREF_OBJECT_CLASS_ID; }
@@ -51,6 +54,8 @@ private:
     Object* source = nullptr;
     MaxSDK::AssetManagement::AssetUser file;
 };
+
+}  // namespace host
 
 inline constexpr Interface_ID IID_CONTAINER(0x5A2C7E10, 0x1E3B4F61);
 inline constexpr Class_ID CONTAINER_CLASS_ID(0x5A2C7E11, 0x1E3B4F62);

@@ -223,7 +223,7 @@ IOResult LoadDoubleSided(ReferenceTarget* object, ILoad* iload) {
 
 IOResult SaveXRef(ReferenceTarget* object, ISave* isave) {
     const MaxSDK::AssetManagement::AssetUser& file =
-        static_cast<XRefObject*>(object)->GetActiveFile();
+        static_cast<host::XRefObject*>(object)->GetActiveFile();
     return WriteStoredText(isave, file.GetFileName()) == IO_OK
                ? WriteStoredText(isave, file.GetIdAsString())
                : IO_ERROR;
@@ -233,7 +233,7 @@ IOResult LoadXRef(ReferenceTarget* object, ILoad* iload) {
     XRefFileRecord file;
     if (!ReadStoredText(iload, file.fileName) || !ReadStoredText(iload, file.assetId))
         return IO_ERROR;
-    static_cast<XRefObject*>(object)->SetFile(file);
+    static_cast<host::XRefObject*>(object)->SetFile(file);
     return IO_OK;
 }
 
@@ -347,7 +347,7 @@ const host::BuiltinSceneClass builtinClasses[] = {
     {GEOMOBJECT_CLASS_ID, SIMPLE_PRIMITIVE_CLASS_ID, Make<SimpleObject>, SavePrimitive,
      LoadPrimitive},
     {GEOMOBJECT_CLASS_ID, polyObjectClassID, MakePoly, SavePoly, LoadPoly},
-    {GEN_DERIVOB_CLASS_ID, derivObjClassID, Make<IDerivedObject>, SaveOwn, LoadOwn},
+    {GEN_DERIVOB_CLASS_ID, derivObjClassID, Make<host::DerivedObject>, SaveOwn, LoadOwn},
     {REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID, MakeIndirectContainer,
      SaveIndirectContainer, LoadIndirectContainer},
     {TEXMAP_CLASS_ID, ACUBIC_CLASS_ID, Make<StdCubic>, SaveOwn, LoadOwn},
@@ -362,7 +362,7 @@ const host::BuiltinSceneClass builtinClasses[] = {
     {LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, MakeDirectional, SaveLight, LoadLight},
     {MATERIAL_CLASS_ID, DMTL_CLASS_ID, Make<StdMat>, SaveStdMat, LoadStdMat},
     {MATERIAL_CLASS_ID, MULTI_CLASS_ID, Make<MultiMtl>, SaveMulti, LoadMulti},
-    {XREF_OBJECT_CLASS_ID, XREFOBJ_CLASS_ID, Make<XRefObject>, SaveXRef, LoadXRef},
+    {XREF_OBJECT_CLASS_ID, XREFOBJ_CLASS_ID, Make<host::XRefObject>, SaveXRef, LoadXRef},
     {HELPER_CLASS_ID, CONTAINER_CLASS_ID, Make<host::ContainerObject>, SaveContainer,
      LoadContainer},
     {REF_MAKER_CLASS_ID, CurveControlClassID, Make<host::CurveControl>, SaveCurveControl,

@@ -24,20 +24,22 @@ std::uint32_t GetLE(const std::uint8_t* at, int bytes) {
 
 }  // namespace
 
-void ISave::BeginChunk(USHORT id) {
+namespace host {
+
+void ChunkSave::BeginChunk(USHORT id) {
     open.push_back(bytes.size());
     bytes.resize(bytes.size() + HeaderSize);
     PutLE(bytes.data() + open.back(), id, 2);
 }
 
-void ISave::EndChunk() {
+void ChunkSave::EndChunk() {
     if (open.empty()) return;
     const std::size_t start = open.back();
     open.pop_back();
     PutLE(bytes.data() + start + 2, static_cast<std::uint32_t>(bytes.size() - start), 4);
 }
 
-IOResult ISave::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
+IOResult ChunkSave::WriteBytes(const void* buf, ULONG nbytes, ULONG* nwrit) {
     if (nwrit) *nwrit = 0;
     if (nbytes == 0) return IO_OK;
     if (!buf) return IO_ERROR;
@@ -47,7 +49,7 @@ IOResult ISave::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
     return IO_OK;
 }
 
-IOResult ISave::WriteWString(const wchar_t* text) {
+IOResult ChunkSave::WriteWString(const wchar_t* text) {
     if (!text) return IO_OK;
     for (const wchar_t* c = text; *c; ++c) {
         const std::uint32_t code = static_cast<std::uint32_t>(*c);
@@ -64,9 +66,9 @@ IOResult ISave::WriteWString(const wchar_t* text) {
     return IO_OK;
 }
 
-ILoad::ILoad(std::span<const std::uint8_t> data) : data(data) {}
+ChunkLoad::ChunkLoad(std::span<const std::uint8_t> data) : data(data) {}
 
-IOResult ILoad::OpenChunk() {
+IOResult ChunkLoad::OpenChunk() {
     const std::size_t limit = Limit();
     if (pos == limit) return IO_END;
     if (static_cast<int>(open.size()) >= MaxChunkDepth || limit - pos < HeaderSize) return IO_ERROR;
@@ -78,34 +80,34 @@ IOResult ILoad::OpenChunk() {
     return IO_OK;
 }
 
-USHORT ILoad::CurChunkID() const {
+USHORT ChunkLoad::CurChunkID() {
     return open.empty() ? 0 : open.back().id;
 }
 
-ULONG ILoad::CurChunkLength() const {
+ULONG ChunkLoad::CurChunkLength() const {
     return open.empty() ? static_cast<ULONG>(data.size())
                         : static_cast<ULONG>(open.back().end - open.back().dataStart);
 }
 
-IOResult ILoad::CloseChunk() {
+IOResult ChunkLoad::CloseChunk() {
     if (open.empty()) return IO_ERROR;
     pos = open.back().end;
     open.pop_back();
     return IO_OK;
 }
 
-std::string ILoad::Place(std::size_t at) const {
+std::string ChunkLoad::Place(std::size_t at) const {
     if (open.empty()) return "at byte " + std::to_string(at);
     char id[8];
     std::snprintf(id, sizeof id, "0x%04X", open.back().id);
     return "at byte " + std::to_string(at - open.back().dataStart) + " of chunk " + id;
 }
 
-void ILoad::NoteFault(const std::string& what, std::size_t valueBytes) {
+void ChunkLoad::NoteFault(const std::string& what, std::size_t valueBytes) {
     if (fault.empty()) fault = Place(pos - std::min(valueBytes, pos)) + ": " + what;
 }
 
-IOResult ILoad::Read(void* buf, ULONG nbytes, ULONG* nread) {
+IOResult ChunkLoad::ReadBytes(void* buf, ULONG nbytes, ULONG* nread) {
     if (nread) *nread = 0;
     const std::size_t left = Limit() - pos;
     const std::size_t n = nbytes < left ? nbytes : left;
@@ -121,7 +123,7 @@ IOResult ILoad::Read(void* buf, ULONG nbytes, ULONG* nread) {
     return n == nbytes ? IO_OK : IO_ERROR;
 }
 
-IOResult ILoad::ReadWStringChunk(std::wstring& text) {
+IOResult ChunkLoad::ReadWStringChunk(std::wstring& text) {
     const std::size_t left = Limit() - pos;
     if (left % 2 != 0) return IO_ERROR;
     std::wstring out;
@@ -142,9 +144,11 @@ IOResult ILoad::ReadWStringChunk(std::wstring& text) {
     return IO_OK;
 }
 
-void ILoad::RegisterPostLoadCallback(PostLoadCallback* cb) {
+void ChunkLoad::RegisterPostLoadCallback(PostLoadCallback* cb) {
     host::RegisterPostLoadCallback(cb);
 }
+
+}  // namespace host
 
 IOResult WriteStoredText(ISave* isave, const std::wstring& s) {
     if (WriteValue(isave, static_cast<std::int32_t>(s.size())) != IO_OK) return IO_ERROR;
@@ -163,20 +167,21 @@ bool ReadFittingCount(ILoad* iload, std::int32_t& n, std::uint64_t itemBytes, st
         why = "is too short for its count";
         return false;
     }
+    host::ChunkLoad* chunks = host::Chunks(iload);
     if (n < 0) {
         why = "gives a negative count (" + std::to_string(n) + ")";
-    } else if (static_cast<std::uint64_t>(n) * itemBytes > iload->CurChunkLength()) {
+    } else if (static_cast<std::uint64_t>(n) * itemBytes > chunks->CurChunkLength()) {
         why = "gives a count of " + std::to_string(n) + ", more than its " +
-              std::to_string(iload->CurChunkLength()) + " bytes hold";
+              std::to_string(chunks->CurChunkLength()) + " bytes hold";
     } else {
         return true;
     }
     // Said where the count was read from.
-    iload->NoteFault("the count " + std::to_string(n) + " " +
-                         (n < 0 ? std::string("is negative")
-                                : "is more than the " + std::to_string(iload->CurChunkLength()) +
-                                      " bytes around it hold"),
-                     sizeof n);
+    chunks->NoteFault("the count " + std::to_string(n) + " " +
+                          (n < 0 ? std::string("is negative")
+                                 : "is more than the " + std::to_string(chunks->CurChunkLength()) +
+                                       " bytes around it hold"),
+                      sizeof n);
     return false;
 }
 

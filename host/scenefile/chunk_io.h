@@ -20,17 +20,53 @@ class PostLoadCallback;
 // Chunks nested deeper than this are refused: a real file nests a handful.
 inline constexpr int MaxChunkDepth = 64;
 
+// What an object writes its own data through: the host implements it (host::ChunkSave).
 class ISave {
 public:
-    ISave() = default;
-    ISave(const ISave&) = delete;
-    ISave& operator=(const ISave&) = delete;
     virtual ~ISave() = default;
 
-    void BeginChunk(USHORT id);
+    virtual void BeginChunk(USHORT id) = 0;
     // Ends the innermost open chunk; nothing when none is open.
-    void EndChunk();
-    IOResult Write(const void* buf, ULONG nbytes, ULONG* nwrit);
+    virtual void EndChunk() = 0;
+    IOResult Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
+        return WriteBytes(buf, nbytes, nwrit);
+    }
+
+protected:
+    virtual IOResult WriteBytes(const void* buf, ULONG nbytes, ULONG* nwrit) = 0;
+};
+
+// What an object reads its own data back through: the host implements it (host::ChunkLoad).
+class ILoad {
+public:
+    virtual ~ILoad() = default;
+
+    // Opens the next chunk inside the current one (or at the top): IO_OK, IO_END when no
+    // chunk is left, IO_ERROR when the chunk cannot be read.
+    virtual IOResult OpenChunk() = 0;
+    virtual USHORT CurChunkID() = 0;
+    // Skips what is left of the current chunk. IO_ERROR when no chunk is open.
+    virtual IOResult CloseChunk() = 0;
+    // Reads from the current chunk's data; IO_ERROR (and *nread < nbytes) past its end.
+    IOResult Read(void* buf, ULONG nbytes, ULONG* nread) { return ReadBytes(buf, nbytes, nread); }
+    // Runs after the whole file has loaded (host/ref/post_load_callback.h).
+    virtual void RegisterPostLoadCallback(PostLoadCallback* cb) = 0;
+
+protected:
+    virtual IOResult ReadBytes(void* buf, ULONG nbytes, ULONG* nread) = 0;
+};
+
+namespace host {
+
+// The host's chunk writer: the bytes of a scene file or of one object's data.
+class ChunkSave : public ISave {
+public:
+    ChunkSave() = default;
+    ChunkSave(const ChunkSave&) = delete;
+    ChunkSave& operator=(const ChunkSave&) = delete;
+
+    void BeginChunk(USHORT id) override;
+    void EndChunk() override;
     // The text as UTF-16 code units, without a terminator, as the whole data of a chunk.
     IOResult WriteWString(const wchar_t* text);
     // The id the file gives a reference target; 0xFFFFFFFF for none or one not saved.
@@ -42,38 +78,33 @@ public:
     std::vector<std::uint8_t> TakeBytes() { return std::move(bytes); }
     int OpenChunkCount() const { return static_cast<int>(open.size()); }
 
+protected:
+    IOResult WriteBytes(const void* buf, ULONG nbytes, ULONG* nwrit) override;
+
 private:
     std::vector<std::uint8_t> bytes;
     std::vector<std::size_t> open;  // header offsets of the open chunks
 };
 
-class ILoad {
+// The host's chunk reader over bytes held elsewhere.
+class ChunkLoad : public ILoad {
 public:
     // Reads the chunks of `data`, which must outlive the loader.
-    explicit ILoad(std::span<const std::uint8_t> data);
-    ILoad(const ILoad&) = delete;
-    ILoad& operator=(const ILoad&) = delete;
-    virtual ~ILoad() = default;
+    explicit ChunkLoad(std::span<const std::uint8_t> data);
+    ChunkLoad(const ChunkLoad&) = delete;
+    ChunkLoad& operator=(const ChunkLoad&) = delete;
 
-    // Opens the next chunk inside the current one (or at the top): IO_OK, IO_END when no
-    // chunk is left, IO_ERROR when the header is cut off, claims less than a header or more
-    // than is left around it, or the chunks nest too deep.
-    IOResult OpenChunk();
-    USHORT CurChunkID() const;
+    // IO_ERROR when the header is cut off, claims less than a header or more than is left
+    // around it, or the chunks nest too deep.
+    IOResult OpenChunk() override;
+    USHORT CurChunkID() override;
     // Bytes of data of the current chunk (its length without the header); at the top, the
     // whole data.
     ULONG CurChunkLength() const;
-    // Skips what is left of the current chunk. IO_ERROR when no chunk is open.
-    IOResult CloseChunk();
-    // Reads from the current chunk's data (at the top, from the data outside any chunk);
-    // IO_ERROR (and *nread < nbytes) past its end.
-    IOResult Read(void* buf, ULONG nbytes, ULONG* nread);
+    IOResult CloseChunk() override;
     // The rest of the current chunk (or data) as UTF-16 text. IO_ERROR for an odd length.
     IOResult ReadWStringChunk(std::wstring& text);
-    // Runs after the whole file has loaded (host/ref/post_load_callback.h).
-    void RegisterPostLoadCallback(PostLoadCallback* cb);
-    // The target the file calls `id`, or null.
-    virtual ReferenceTarget* GetTarget(ULONG /*id*/) { return nullptr; }
+    void RegisterPostLoadCallback(PostLoadCallback* cb) override;
 
     int Depth() const { return static_cast<int>(open.size()); }
     // What the data's reader found wrong, kept for the scene file's message: the first
@@ -85,6 +116,10 @@ public:
     // Where the reader stands in the data it was given: the scene file keeps places in the
     // file to read again rather than a copy of what they hold.
     std::size_t Offset() const { return pos; }
+
+protected:
+    // At the top, reads from the data outside any chunk.
+    IOResult ReadBytes(void* buf, ULONG nbytes, ULONG* nread) override;
 
 private:
     struct Open {
@@ -102,6 +137,16 @@ private:
     std::vector<Open> open;
     std::string fault;
 };
+
+// Every ISave and ILoad the host hands an object is one of its own.
+inline ChunkSave* Chunks(ISave* isave) {
+    return static_cast<ChunkSave*>(isave);
+}
+inline ChunkLoad* Chunks(ILoad* iload) {
+    return static_cast<ChunkLoad*>(iload);
+}
+
+}  // namespace host
 
 // Little helpers over Write and Read for plain values.
 template <class T>

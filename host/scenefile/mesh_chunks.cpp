@@ -44,7 +44,7 @@ struct MeshReader {
         char text[160];
         std::snprintf(text, sizeof text, "%s %zu is not a finite point (%g, %g, %g)", what, index,
                       static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
-        iload->NoteFault(text, sizeof p);
+        host::Chunks(iload)->NoteFault(text, sizeof p);
         ok = false;
     }
     // A count of items of `itemBytes` each, which must fit the data it came in.

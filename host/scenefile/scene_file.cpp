@@ -130,7 +130,7 @@ bool SavesItsReferences(ReferenceTarget* t) {
 // the scene opens, not their nodes. A snapshot (the undo of a merge) keeps their nodes.
 enum class XRefContent { Files, Nodes };
 
-class SceneWriter : public ISave {
+class SceneWriter : public host::ChunkSave {
 public:
     explicit SceneWriter(XRefContent xrefContent) : xrefContent(xrefContent) {}
 
@@ -431,7 +431,7 @@ struct ObjectRecord {
 // One stored value of a parameter of `def`'s type, kept inside the parameter's range as
 // every reader of outside values does (numbers inside their range, floats finite: a file
 // must not ask the engine for sizes no user could set); an object is read as its id.
-bool ReadParamValue(ILoad& in, const ParamDef& def, PB2Value& v, ULONG& refId) {
+bool ReadParamValue(host::ChunkLoad& in, const ParamDef& def, PB2Value& v, ULONG& refId) {
     const int type = def.type;
     bool ok = true;
     if (IsIntType(type)) {
@@ -461,7 +461,8 @@ struct StoredParam {
 };
 
 // `why`, when given, says what is wrong with a damaged header.
-bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p, std::string* why = nullptr) {
+bool ReadParamHeader(host::ChunkLoad& in, ParamBlockDesc2& desc, StoredParam& p,
+                     std::string* why = nullptr) {
     std::int16_t id = 0;
     std::int32_t type = 0;
     std::int32_t count = 0;
@@ -495,7 +496,7 @@ bool ReadParamHeader(ILoad& in, ParamBlockDesc2& desc, StoredParam& p, std::stri
 template <class Visit>
 void ForEachStoredParam(std::span<const std::uint8_t> file, const ObjectRecord& o, Visit&& visit) {
     if (!o.isBlock) return;
-    ILoad in(file.subspan(o.paramsAt, o.paramsBytes));
+    host::ChunkLoad in(file.subspan(o.paramsAt, o.paramsBytes));
     std::size_t nextRef = 0;
     while (in.OpenChunk() == IO_OK) {
         StoredParam p;
@@ -646,7 +647,7 @@ private:
     }
 
     // Why the chunk at the reader's place cannot be opened.
-    std::string BrokenChunk() const {
+    std::string BrokenChunk() {
         if (in.Depth() >= MaxChunkDepth)
             return "the chunk at byte " + std::to_string(in.Offset()) + " nests deeper than " +
                    std::to_string(MaxChunkDepth) + " levels";
@@ -876,7 +877,7 @@ private:
                                    std::to_string(i) + " is " + named(id));
             }
             std::string misfit;  // the first entry that names what its parameter cannot hold
-            ForEachStoredParam(s.data, o, [&](const StoredParam& p, ILoad&) {
+            ForEachStoredParam(s.data, o, [&](const StoredParam& p, host::ChunkLoad&) {
                 for (std::size_t i = 0; i < p.refIds.size() && misfit.empty(); ++i) {
                     const ULONG id = p.refIds[i];
                     if (!valid(id) || (id != NoId && !FitsParam(p.def->type, s.objects[id])))
@@ -950,7 +951,7 @@ private:
                                        o.classId != INDIRECT_REFTARG_CONTAINER_CLASS_ID;
             for (ULONG id : o.refs)
                 if (id != NoId && dependsOnRefs) visit(id);
-            ForEachStoredParam(s.data, o, [&](const StoredParam& p, ILoad&) {
+            ForEachStoredParam(s.data, o, [&](const StoredParam& p, host::ChunkLoad&) {
                 if ((p.def->flags & P_NO_REF) != 0) return;
                 for (ULONG id : p.refIds)
                     if (id != NoId) visit(id);
@@ -1017,7 +1018,7 @@ private:
     }
 
     std::span<const std::uint8_t> data;
-    ILoad in;
+    host::ChunkLoad in;
     std::string fault;  // what a Parse step that answered false found wrong
 };
 
@@ -1090,7 +1091,7 @@ private:
                 return false;
             }
             if (o.isBlock) continue;
-            ILoad own(o.data);
+            host::ChunkLoad own(o.data);
             const IOResult r = builtin ? builtin->load(t, &own) : t->Load(&own);
             if (r != IO_OK) {
                 MSTR name;
@@ -1172,7 +1173,7 @@ private:
         const ObjectRecord& o = scene.objects[k];
         ReferenceMaker* owner = o.blockOwner == NoId ? nullptr : made[o.blockOwner];
         bool ok = true;
-        ForEachStoredParam(scene.data, o, [&](const StoredParam& p, ILoad& in) {
+        ForEachStoredParam(scene.data, o, [&](const StoredParam& p, host::ChunkLoad& in) {
             const ParamDef* def = p.def;
             if (!ok || !def->validator || BaseType(def->type) == TYPE_INODE) return;
             ReadValues(p, in, values);
@@ -1190,7 +1191,7 @@ private:
 
     // A parameter's stored values as the file gives them (checked when it was read), with
     // the objects made here (a node not yet: nodes are made last).
-    void ReadValues(const StoredParam& p, ILoad& in, std::vector<PB2Value>& out) const {
+    void ReadValues(const StoredParam& p, host::ChunkLoad& in, std::vector<PB2Value>& out) const {
         out.assign(p.count, PB2Value{});
         for (std::size_t k = 0; k < out.size(); ++k) {
             ULONG refId = NoId;
@@ -1277,7 +1278,7 @@ private:
             const ObjectRecord& o = scene.objects[k];
             if (!o.isBlock) continue;
             auto* block = static_cast<IParamBlock2*>(made[k]);
-            ForEachStoredParam(scene.data, o, [&](const StoredParam& p, ILoad& in) {
+            ForEachStoredParam(scene.data, o, [&](const StoredParam& p, host::ChunkLoad& in) {
                 ReadValues(p, in, values);
                 block->LoadStoredValues(p.def->ID, values);
             });
@@ -1330,7 +1331,7 @@ private:
         }
         // The post-load steps run while every loaded object is alive (an object may have
         // registered one); what nothing took (a merge's effects) goes after them.
-        ILoad none({});
+        host::ChunkLoad none({});
         host::RunPostLoadCallbacks(&none);
         keep.clear();
     }

@@ -243,7 +243,7 @@ INode* XRefObjectFromFile(const std::filesystem::path& path, const std::wstring&
         error = path.string() + ": no object named \"" + ToUtf8(nodeName) + "\"";
         return nullptr;
     }
-    auto* wrapper = new XRefObject();  // the node's reference owns it
+    auto* wrapper = new host::XRefObject();  // the node's reference owns it
     {
         SuspendAll suspend;
         wrapper->SetSourceObject(obj);

@@ -69,7 +69,7 @@ IOResult MtlBase::Save(ISave* isave) {
 // Empty data (a class that never saved the host part) keeps the defaults; anything else
 // must be whole, and is applied only then.
 IOResult MtlBase::Load(ILoad* iload) {
-    if (iload->CurChunkLength() == 0) return IO_OK;
+    if (host::Chunks(iload)->CurChunkLength() == 0) return IO_OK;
     std::wstring loadedName;
     std::uint32_t flags = 0;
     std::uint32_t gbuf = 0;
@@ -112,7 +112,8 @@ IOResult MtlBase::LoadHostPartAndValues(ILoad* iload, void* values, ULONG bytes)
         } else if (iload->CurChunkID() == HostValuesChunk) {
             ULONG got = 0;
             read.resize(bytes);
-            ok = iload->CurChunkLength() == bytes && iload->Read(read.data(), bytes, &got) == IO_OK;
+            ok = host::Chunks(iload)->CurChunkLength() == bytes &&
+                 iload->Read(read.data(), bytes, &got) == IO_OK;
         }
         if (!ok || iload->CloseChunk() != IO_OK) return IO_ERROR;
     }

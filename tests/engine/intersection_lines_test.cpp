@@ -461,32 +461,61 @@ TEST(DetectIntersections, SelfIntersectionFollowsTheHalfOption) {
     }
 }
 
-// Copies of one face stacked in one object share every corner and cut nothing in each
-// other: their leaves are not paired, while each copy still cuts the face through them.
-TEST(DetectIntersections, StackedCopiesOfAFaceAreNotPairedWithEachOther) {
+// Faces of one object that share two corners never cut each other: copies of one face
+// stacked in one place, and a fan of faces around one edge. Their leaves are not paired with
+// each other, while each of them is still cut by a face through them all.
+TEST(DetectIntersections, FacesSharingAnEdgeAreNotPairedWithEachOther) {
     constexpr int Count = 1024;
-    std::vector<Point3> v{{0, 0, 0}, {2, -1, 0}, {2, 1, 0}, {2, 0, -1}, {2, 0, 1}};
-    auto count = [&](int copies) {
+    // Stacked: copies of (0, 1, 2), cut by (0, 4, 3) from their shared corner.
+    auto stacked = [](int copies) {
+        std::vector<Point3> v{{0, 0, 0}, {2, -1, 0}, {2, 1, 0}, {2, 0, -1}, {2, 0, 1}};
         std::vector<RenderFace> faces(static_cast<std::size_t>(copies), Face(0, 1, 2));
         faces.push_back(Face(0, 4, 3));
-        auto scene = MakeScene({MakeObject(v, std::move(faces), Pose(0.4f, 0.3f, {-1, 0, -10}))});
-        LineDetectionSettings settings = MakeSettings(1, {EdgeKind::Intersection});
-        settings.lineSetEdgeFlags[0].visible.selfIsect = true;
-        IntersectionRecord pair;
-        const std::size_t leafPairs = CollectPairLeaves(pair, *scene).Size();
-        DetectRun run = RunDetect(*scene, settings);
-        EXPECT_TRUE(run.ok) << run.error;
-        std::size_t pieces = 0;
-        for (const IntersectionRecord& record : run.result.intersections)
-            pieces += record.visibleEdges.Size() + record.hiddenEdges.Size();
-        return std::pair(leafPairs, pieces);
+        return MakeObject(v, std::move(faces), Pose(0.4f, 0.3f, {-1, 0, -10}));
     };
-    const auto [oneLeafPairs, onePieces] = count(1);
-    const auto [leafPairs, pieces] = count(Count);
-    ASSERT_GT(onePieces, 0u);
-    EXPECT_EQ(pieces, onePieces * Count);
-    EXPECT_LE(leafPairs, std::size_t{Count / 16});
-    EXPECT_EQ(oneLeafPairs, 1u);
+    // Fan: two-sided blades on the edge (0, 0, 0)-(0, 1, 0), their third corners around a
+    // circle, over half a turn; a level triangle at y = 0.25 cuts every blade.
+    auto fan = [](int blades) {
+        std::vector<Point3> v{{0, 0, 0}, {0, 1, 0}, {-2, 0.25f, -2}, {2, 0.25f, -2}, {0, 0.25f, 3}};
+        std::vector<RenderFace> faces{Face(2, 3, 4)};
+        for (int i = 0; i < blades; ++i) {
+            const double angle = std::numbers::pi * (i + 0.5) / blades;
+            v.push_back(
+                {static_cast<float>(std::cos(angle)), 0.5f, static_cast<float>(-std::sin(angle))});
+            faces.push_back(Face(0, 1, static_cast<std::uint32_t>(v.size() - 1)));
+        }
+        return TwoSided(MakeObject(std::move(v), std::move(faces), Pose(0.4f, 0.3f, {0, 0, -10})));
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<RenderObject> (*make)(int);
+    };
+    for (const Case& c : {Case{"stacked copies", +stacked}, Case{"fan", +fan}}) {
+        SCOPED_TRACE(c.name);
+        auto count = [&](int copies) {
+            auto scene = MakeScene({c.make(copies)});
+            LineDetectionSettings settings = MakeSettings(1, {EdgeKind::Intersection});
+            settings.lineSetEdgeFlags[0].visible.selfIsect = true;
+            settings.lineSetEdgeFlags[0].hidden.selfIsect = true;
+            IntersectionRecord pair;
+            const std::size_t leafPairs = CollectPairLeaves(pair, *scene).Size();
+            DetectRun run = RunDetect(*scene, settings);
+            EXPECT_TRUE(run.ok) << run.error;
+            std::size_t pieces = 0;
+            for (const IntersectionRecord& record : run.result.intersections)
+                pieces += record.visibleEdges.Size() + record.hiddenEdges.Size();
+            return std::pair(leafPairs, pieces);
+        };
+        const auto [oneLeafPairs, onePieces] = count(1);
+        const auto [leafPairs, pieces] = count(Count);
+        ASSERT_GT(onePieces, 0u);
+        EXPECT_GE(pieces, onePieces * Count / 2);
+        if (c.make == +stacked) {
+            EXPECT_EQ(pieces, onePieces * Count);
+        }
+        EXPECT_LE(leafPairs, std::size_t{Count / 16}) << pieces << " pieces, one " << onePieces;
+        EXPECT_EQ(oneLeafPairs, 1u);
+    }
 }
 
 TEST(DetectIntersections, NeighboursAcrossAnEdgeAreNotIntersected) {

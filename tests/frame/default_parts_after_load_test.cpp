@@ -36,7 +36,7 @@ TEST(DefaultPartsAfterLoad, BuildsOnceAfterTheLoadWhatNothingSet) {
         for (int ref : c.settled)
             parts.Settle(ref);
         const std::size_t pending = host::PendingPostLoadCallbackCount();
-        ILoad file({});
+        host::ChunkLoad file({});
         parts.Register(&file);
         EXPECT_EQ(host::PendingPostLoadCallbackCount() - pending, c.built.empty() ? 0u : 1u);
         EXPECT_TRUE(built.empty());

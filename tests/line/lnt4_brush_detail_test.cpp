@@ -351,7 +351,7 @@ TEST_F(BrushDetailTest, MadeForLoadingEndsWithTheConstructionsPartsUnlessTheFile
             Owned<ReferenceTarget> made = create(c.desc, TRUE);
             ASSERT_TRUE(made);
             EXPECT_NE(made->GetParamBlock(0), nullptr);
-            ILoad file({});
+            host::ChunkLoad file({});
             ASSERT_EQ(made->Load(&file), IO_OK);
             for (int ref : c.partRefs) {
                 EXPECT_EQ(made->GetReference(ref), nullptr) << ref;

@@ -338,7 +338,7 @@ TEST_F(ToonMtlTest, UndoThatShrinksTheTableKeepsTheCurrentZoneInside) {
 TEST_F(ToonMtlTest, PostLoadStepRebuildsTheMirrorFromTheLoadedTable) {
     mtl->GetTabParamMirror(mtl_zones)->ZeroCount();  // as after loading the raw table
     EXPECT_EQ(mtl->GetTabParamMirror(mtl_hiMap), nullptr);
-    ILoad empty({});
+    host::ChunkLoad empty({});
     ASSERT_EQ(mtl->Load(&empty), IO_OK);
     host::RunPostLoadCallbacks(&empty);
     ASSERT_EQ(mtl->GetZoneCount(), 4);

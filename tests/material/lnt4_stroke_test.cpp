@@ -369,16 +369,16 @@ TEST_F(StrokeMapTest, NewMapsMapTheScreenAndTheirCurvesFallFromOneToZero) {
 TEST_F(StrokeMapTest, SavesItsHostDataInChunk0x1000AndLoadsItBack) {
     map->SetName(L"Hatching");
     map->SetGBufID(4);
-    ISave save;
+    host::ChunkSave save;
     ASSERT_EQ(map->Save(&save), IO_OK);
-    ILoad top(save.Bytes());
+    host::ChunkLoad top(save.Bytes());
     ASSERT_EQ(top.OpenChunk(), IO_OK);
     EXPECT_EQ(top.CurChunkID(), 0x1000);
     top.CloseChunk();
     EXPECT_EQ(top.OpenChunk(), IO_END);
 
     // An unknown chunk before it is skipped.
-    ISave withOther;
+    host::ChunkSave withOther;
     withOther.BeginChunk(0x2222);
     WriteValue(&withOther, 7);
     withOther.EndChunk();
@@ -386,7 +386,7 @@ TEST_F(StrokeMapTest, SavesItsHostDataInChunk0x1000AndLoadsItBack) {
     std::vector<std::uint8_t> bytes = withOther.Bytes();
     bytes.insert(bytes.end(), own.begin(), own.end());
     auto loaded = Owned<Lnt4Stroke>(static_cast<Lnt4Stroke*>(GetLnt4StrokeDesc()->Create(TRUE)));
-    ILoad load(bytes);
+    host::ChunkLoad load(bytes);
     ASSERT_EQ(loaded->Load(&load), IO_OK);
     EXPECT_EQ(loaded->GetName(), L"Hatching");
     EXPECT_EQ(loaded->GetGBufID(), 4u);
@@ -395,7 +395,7 @@ TEST_F(StrokeMapTest, SavesItsHostDataInChunk0x1000AndLoadsItBack) {
     std::vector<std::uint8_t> cut = save.Bytes();
     cut.resize(cut.size() - 2);
     cut[2] = static_cast<std::uint8_t>(cut.size());  // the header's length still fits
-    ILoad damaged(cut);
+    host::ChunkLoad damaged(cut);
     EXPECT_EQ(loaded->Load(&damaged), IO_ERROR);
 }
 

@@ -563,7 +563,7 @@ TEST_F(PerspectiveModifiers, EachSceneEditRebindsToTheFirstModifierOfTheSameId) 
     twin->GetParamBlock(0)->SetValue(perspcam_idString, 0, camMod->GetIdString().c_str());
     ASSERT_TRUE(host::AddModifier(cameraNode, twin));
     Tab<Modifier*> stack;
-    dynamic_cast<IDerivedObject*>(cameraNode->GetObjectRef())->GetModifierList(stack, TRUE);
+    dynamic_cast<host::DerivedObject*>(cameraNode->GetObjectRef())->GetModifierList(stack, TRUE);
     ASSERT_EQ(stack.Count(), 2);
     objMod->BindObjMod(away, cameraNode);
     BroadcastNotification(NOTIFY_SCENE_UNDO);
@@ -573,7 +573,7 @@ TEST_F(PerspectiveModifiers, EachSceneEditRebindsToTheFirstModifierOfTheSameId) 
 // A camera modifier's data as a scene file keeps it; the host gives the loaded modifier its
 // references (the block and the switch points) after Load.
 std::vector<std::uint8_t> SavedData(Lnt4PerspectiveCamMod* mod) {
-    ISave save;
+    host::ChunkSave save;
     EXPECT_EQ(mod->Save(&save), IO_OK);
     EXPECT_EQ(save.OpenChunkCount(), 0);
     return save.Bytes();
@@ -581,14 +581,14 @@ std::vector<std::uint8_t> SavedData(Lnt4PerspectiveCamMod* mod) {
 
 Lnt4PerspectiveCamMod* LoadedCamMod(const std::vector<std::uint8_t>& data, IOResult& result) {
     auto* mod = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(TRUE));
-    ILoad load(data);
+    host::ChunkLoad load(data);
     result = mod->Load(&load);
     return mod;
 }
 
 // The data of a camera modifier with this switch point count.
 std::vector<std::uint8_t> CountChunk(std::int32_t count) {
-    ISave save;
+    host::ChunkSave save;
     save.BeginChunk(PerspCamCountChunk);
     WriteValue(&save, count);
     save.EndChunk();
@@ -666,7 +666,7 @@ TEST_F(PerspectiveModifiers, CountsUpToTheLimitLoadAndOlderDataKeepsOneSlot) {
     EXPECT_EQ(none->SelectedSWPoint(), -1);
     none->DeleteThis();
 
-    ISave unknown;
+    host::ChunkSave unknown;
     unknown.BeginChunk(0x4100);
     unknown.EndChunk();
     auto* older = LoadedCamMod(unknown.Bytes(), result);

@@ -237,25 +237,25 @@ TEST_F(NormalCopyOnANode, EachBlendAmountMovesOnlyItsOwnOutput) {
 // does not know and fails on a damaged one.
 TEST(NormalCopyData, SavesOneChunkAndSkipsUnknownOnes) {
     auto* mod = static_cast<Modifier*>(GetLnt4NormcpyModDesc()->Create(FALSE));
-    ISave save;
+    host::ChunkSave save;
     ASSERT_EQ(mod->Save(&save), IO_OK);
-    ILoad chunks(save.Bytes());
+    host::ChunkLoad chunks(save.Bytes());
     ASSERT_EQ(chunks.OpenChunk(), IO_OK);
     EXPECT_EQ(chunks.CurChunkID(), NormcpyModDataChunk);
     chunks.CloseChunk();
     EXPECT_EQ(chunks.OpenChunk(), IO_END);
 
-    ISave later;
+    host::ChunkSave later;
     later.BeginChunk(0x2000);
     WriteValue(&later, 7);
     later.EndChunk();
     std::vector<std::uint8_t> data = later.Bytes();
     data.insert(data.end(), save.Bytes().begin(), save.Bytes().end());
-    ILoad load(data);
+    host::ChunkLoad load(data);
     EXPECT_EQ(mod->Load(&load), IO_OK);
 
     data.resize(data.size() - 3);  // a header cut off
-    ILoad cut(data);
+    host::ChunkLoad cut(data);
     EXPECT_EQ(mod->Load(&cut), IO_ERROR);
     mod->DeleteThis();
 }

@@ -233,8 +233,8 @@ TEST_F(SelectEdgeOnANode, AnExternalReferenceTakesTheChannelFromItsSourcesStack)
     // The source scene's object carries the modifier; the referencing node has none.
     ASSERT_TRUE(host::AddModifier(node, NewSelectEdge(7)));
     Object* sourceStack = node->GetObjectRef();
-    auto* outer = new XRefObject();
-    auto* nested = new XRefObject();
+    auto* outer = new host::XRefObject();
+    auto* nested = new host::XRefObject();
     INode* ref = gluetest::MakeNode(L"Ref");
     ref->SetObjectRef(outer);
     outer->SetSourceObject(nested);

@@ -59,8 +59,8 @@ TEST_F(ContainerTest, InsertAppendAndRemoveKeepOrderAndReferences) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(container->AppendItem(o[i]), i);
     // Two entries inserted at 1 of three: the former second item ends up at 3.
-    container->InsertItem(1, o[3]);
-    container->InsertItem(2, o[4]);
+    EXPECT_EQ(container->InsertItem(1, o[3]), 1);
+    EXPECT_EQ(container->InsertItem(2, o[4]), 2);
     EXPECT_EQ(Items(), (std::vector<RefTargetHandle>{o[0], o[3], o[4], o[1], o[2]}));
     // Removing three from index 0 leaves the last two.
     for (int k = 0; k < 3; ++k)

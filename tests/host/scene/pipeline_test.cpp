@@ -143,7 +143,7 @@ TEST_F(PipelineTest, ValidityNarrowsPerChannelAndCachesWithinIt) {
     b->changed = GEOM_CHANNEL | TEXMAP_CHANNEL;
     host::AddModifier(node, a);
     host::AddModifier(node, b);
-    auto* derived = dynamic_cast<IDerivedObject*>(node->GetObjectRef());
+    auto* derived = dynamic_cast<host::DerivedObject*>(node->GetObjectRef());
     ASSERT_NE(derived, nullptr);
 
     ObjectState os = node->EvalWorldState(60);
@@ -193,7 +193,7 @@ TEST_F(PipelineTest, ModifierListsOfAStackAndOfAnExternalReferenceToIt) {
     b->DisableMod();
     EXPECT_FALSE(b->IsEnabled());
     EXPECT_TRUE(b->TestAFlag(A_MOD_DISABLED));
-    auto* stack = dynamic_cast<IDerivedObject*>(node->GetObjectRef());
+    auto* stack = dynamic_cast<host::DerivedObject*>(node->GetObjectRef());
     ASSERT_NE(stack, nullptr);
     Tab<Modifier*> mods;
     stack->GetModifierList(mods, TRUE);
@@ -205,8 +205,8 @@ TEST_F(PipelineTest, ModifierListsOfAStackAndOfAnExternalReferenceToIt) {
     EXPECT_EQ(mods[0], a);
     // Only an external reference answers the reference interface, with its source's stack.
     EXPECT_EQ(stack->GetInterface(IID_XREF_OBJECT8), nullptr);
-    auto* outer = new XRefObject();
-    auto* nested = new XRefObject();
+    auto* outer = new host::XRefObject();
+    auto* nested = new host::XRefObject();
     host::CreateNode(L"Ref")->SetObjectRef(outer);
     outer->SetSourceObject(nested);
     nested->SetSourceObject(stack);
@@ -239,6 +239,32 @@ TEST_F(PipelineTest, NodeFindsAndLosesModifiers) {
     EXPECT_EQ(host::FindNodeFromBaseObject(base), node);
     EXPECT_EQ(GetCOREInterface7()->FindNodeFromBaseObject(base), node);
     EXPECT_EQ(node->GetObjectRef()->FindBaseObject(), base);
+}
+
+// A plug-in edits a stack only through IDerivedObject: the context it hands over is the one
+// the stack keeps, `before` is clamped to the stack, and a null modifier changes nothing.
+TEST_F(PipelineTest, StackEditsThroughTheInterface) {
+    host::SceneNode* node = MakeTriNode();
+    auto* top = new RecordingOSM("top", log);
+    ASSERT_TRUE(host::AddModifier(node, top));
+    Object* obj = node->GetObjectRef();
+    ASSERT_EQ(obj->SuperClassID(), GEN_DERIVOB_CLASS_ID);
+    auto* stack = static_cast<IDerivedObject*>(obj);
+
+    auto* bottom = new RecordingOSM("bottom", log);
+    auto* given = new ModContext();  // the stack's from here on
+    stack->AddModifier(bottom, given, 7);
+    stack->AddModifier(nullptr, new ModContext());
+    ASSERT_EQ(stack->NumModifiers(), 2);
+    EXPECT_EQ(stack->GetModifier(0), top);
+    EXPECT_EQ(stack->GetModifier(1), bottom);
+    EXPECT_EQ(stack->GetModifier(2), nullptr);
+    EXPECT_EQ(static_cast<host::DerivedObject*>(stack)->GetModContext(1), given);
+
+    stack->DeleteModifier();  // the top
+    stack->DeleteModifier(5);
+    ASSERT_EQ(stack->NumModifiers(), 1);
+    EXPECT_EQ(stack->GetModifier(0), bottom);
 }
 
 // The core interface's stack services answer as the host's own do.

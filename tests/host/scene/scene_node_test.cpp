@@ -224,8 +224,8 @@ TEST_F(NodeTest, ContainerReportsItsContentAndXrefWrapsItsSource) {
     EXPECT_EQ(host::GetContainerInterface(nullptr), nullptr);
 
     auto* ref = host::CreateNode(L"Ref");
-    auto* outer = new XRefObject();
-    auto* nested = new XRefObject();
+    auto* outer = new host::XRefObject();
+    auto* nested = new host::XRefObject();
     auto* source = new host::SimpleCamera();
     ref->SetObjectRef(outer);
     outer->SetSourceObject(nested);

@@ -13,7 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Two chunks at the top, the first with a nested chunk and a text chunk after it.
 Bytes Sample() {
-    ISave save;
+    host::ChunkSave save;
     save.BeginChunk(0x10);
     save.BeginChunk(0x11);
     WriteValue(&save, std::int32_t{42});
@@ -29,7 +29,7 @@ Bytes Sample() {
 
 TEST(ChunkIO, NestedChunksReadBackAsWritten) {
     const Bytes bytes = Sample();
-    ILoad load(bytes);
+    host::ChunkLoad load(bytes);
     ASSERT_EQ(load.OpenChunk(), IO_OK);
     EXPECT_EQ(load.CurChunkID(), 0x10);
     ASSERT_EQ(load.OpenChunk(), IO_OK);
@@ -67,7 +67,7 @@ TEST(ChunkIO, BadHeadersAreErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ILoad load(c.bytes);
+        host::ChunkLoad load(c.bytes);
         EXPECT_EQ(load.OpenChunk(), IO_ERROR);
     }
 }
@@ -76,19 +76,19 @@ TEST(ChunkIO, NestedChunkCannotReachPastItsParent) {
     // Parent of 12 bytes (6 of data) holding a child that claims 10.
     const Bytes bytes = {0x10, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x11, 0x00,
                          0x0A, 0x00, 0x00, 0x00, 0xAA, 0xBB, 0xCC, 0xDD};
-    ILoad load(bytes);
+    host::ChunkLoad load(bytes);
     ASSERT_EQ(load.OpenChunk(), IO_OK);
     EXPECT_EQ(load.OpenChunk(), IO_ERROR);
 }
 
 TEST(ChunkIO, DeepNestingIsRefused) {
-    ISave save;
+    host::ChunkSave save;
     for (int i = 0; i <= MaxChunkDepth; ++i)
         save.BeginChunk(1);
     while (save.OpenChunkCount() > 0)
         save.EndChunk();
     const Bytes bytes = save.Bytes();
-    ILoad load(bytes);
+    host::ChunkLoad load(bytes);
     IOResult r = IO_OK;
     int depth = 0;
     while ((r = load.OpenChunk()) == IO_OK)
@@ -99,7 +99,7 @@ TEST(ChunkIO, DeepNestingIsRefused) {
 
 TEST(ChunkIO, OddTextLengthIsAnError) {
     const Bytes bytes = {0x12, 0x00, 0x09, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42};
-    ILoad load(bytes);
+    host::ChunkLoad load(bytes);
     ASSERT_EQ(load.OpenChunk(), IO_OK);
     std::wstring text;
     EXPECT_EQ(load.ReadWStringChunk(text), IO_ERROR);
@@ -107,7 +107,7 @@ TEST(ChunkIO, OddTextLengthIsAnError) {
 
 // Reads every chunk of the data as a tree, reading values and texts on the way; answers
 // false on the first error. Random bytes must give an answer, never a crash.
-bool WalkAll(ILoad& load, int depth = 0) {
+bool WalkAll(host::ChunkLoad& load, int depth = 0) {
     IOResult r;
     while ((r = load.OpenChunk()) == IO_OK) {
         std::int32_t v = 0;
@@ -137,7 +137,7 @@ TEST(ChunkIO, RandomDataNeverReadsOutsideItsChunks) {
         } else {
             bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
         }
-        ILoad load(bytes);
+        host::ChunkLoad load(bytes);
         whole += WalkAll(load) ? 1 : 0;
     }
     EXPECT_GT(whole, 0);

@@ -178,7 +178,7 @@ std::vector<Chunk> SplitChunks(const std::uint8_t* at, std::size_t size) {
     return out;
 }
 
-void JoinChunks(const std::vector<Chunk>& chunks, ISave& out) {
+void JoinChunks(const std::vector<Chunk>& chunks, host::ChunkSave& out) {
     for (const Chunk& c : chunks) {
         out.BeginChunk(c.id);
         if (c.kids.empty()) {
@@ -210,7 +210,7 @@ public:
     explicit EditedFile(const Bytes& bytes) : top(SplitChunks(bytes.data(), bytes.size())) {}
 
     Bytes Joined() const {
-        ISave out;
+        host::ChunkSave out;
         JoinChunks(top, out);
         return out.Bytes();
     }
@@ -693,11 +693,11 @@ TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
     auto* last = new StdMat();  // owned as above
     last->SetName(L"Last");
     list->SetItem(0, first);
-    list->SetItem(2, last);                 // item 1 stays empty
-    auto* top = new CountingModifier();     // owned by the stack's reference
-    auto* bottom = new CountingModifier();  // owned as above
-    auto* derived = new IDerivedObject();   // owned by the node's reference
-    TriObject* tri = CreateNewTriObject();  // owned by the stack's reference
+    list->SetItem(2, last);                     // item 1 stays empty
+    auto* top = new CountingModifier();         // owned by the stack's reference
+    auto* bottom = new CountingModifier();      // owned as above
+    auto* derived = new host::DerivedObject();  // owned by the node's reference
+    TriObject* tri = CreateNewTriObject();      // owned by the stack's reference
     tri->mesh = host::BuildBoxMesh(1, 1, 1);
     derived->ReferenceObject(tri);
     derived->AddModifier(bottom);
@@ -715,7 +715,8 @@ TEST_F(SceneFileTest, ModifierStacksKeepOrderSwitchesLocalDataAndReferences) {
     ClassDirectory::Instance().Remove(&desc);
     ASSERT_TRUE(loaded) << error;
 
-    auto* stack = dynamic_cast<IDerivedObject*>(host::FindNodeByName(L"Stacked")->GetObjectRef());
+    auto* stack =
+        dynamic_cast<host::DerivedObject*>(host::FindNodeByName(L"Stacked")->GetObjectRef());
     ASSERT_TRUE(stack);
     ASSERT_EQ(stack->NumModifiers(), 2);
     auto* loadedTop = dynamic_cast<CountingModifier*>(stack->GetModifier(0));
@@ -973,7 +974,7 @@ TEST_F(SceneFileTest, DamagedMergeStartsNoMergeAndLeavesNoUndoStep) {
 }
 
 TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
-    auto* xref = new XRefObject();  // owned by the node's reference
+    auto* xref = new host::XRefObject();  // owned by the node's reference
     xref->SetFile({L"C:\\scenes\\caf\u00e9.max", L"{1234}"});
     host::CreateNode(L"Wrapped")->SetObjectRef(xref);
     auto* container = new host::ContainerObject();  // owned as above
@@ -982,7 +983,7 @@ TEST_F(SceneFileTest, ExternalReferenceWrappersKeepTheirFiles) {
     ASSERT_EQ(SavedAndLoadedBack(), "");
     auto* wrapped = host::FindNodeByName(L"Wrapped");
     ASSERT_TRUE(wrapped);
-    auto* loadedXRef = dynamic_cast<XRefObject*>(wrapped->GetObjectRef());
+    auto* loadedXRef = dynamic_cast<host::XRefObject*>(wrapped->GetObjectRef());
     ASSERT_TRUE(loadedXRef);
     EXPECT_EQ(loadedXRef->GetActiveFile().GetFileName(), L"C:\\scenes\\caf\u00e9.max");
     EXPECT_EQ(loadedXRef->GetActiveFile().GetIdAsString(), L"{1234}");

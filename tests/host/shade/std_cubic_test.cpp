@@ -127,7 +127,7 @@ TEST(StdCubic, EveryNthFrameKeepsTheMapsInBetween) {
 TEST(StdCubic, StoredSizeBeyondAPictureFailsTheLoad) {
     StdCubic saved;
     saved.SetSize(64, 0);
-    ISave save;
+    host::ChunkSave save;
     ASSERT_EQ(saved.Save(&save), IO_OK);
     const std::vector<std::uint8_t> good = save.Bytes();
     // The values chunk (0x1001) follows the host part's; the size is its first value.
@@ -148,7 +148,7 @@ TEST(StdCubic, StoredSizeBeyondAPictureFailsTheLoad) {
             bytes[at + 6 + static_cast<std::size_t>(i)] =
                 static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.size) >> (8 * i));
         StdCubic loaded;
-        ILoad load(bytes);
+        host::ChunkLoad load(bytes);
         EXPECT_EQ(loaded.Load(&load), c.expected);
         if (c.expected == IO_OK) {
             EXPECT_EQ(loaded.GetSize(0), c.size);
