@@ -39,7 +39,7 @@ std::uint32_t EdgeVisibleFlags(const Face& face) {
     std::uint32_t flags = 0;
     for (int k = 0; k < 3; ++k) {
         const int edge = face.GetEdgeIndex(face.v[k], face.v[(k + 1) % 3]);
-        if (edge >= 0 && face.getEdgeVis(edge)) flags |= FaceFlag::EdgeVisible(k);
+        if (edge >= 0 && Face(face).getEdgeVis(edge)) flags |= FaceFlag::EdgeVisible(k);
     }
     return flags;
 }
@@ -145,7 +145,7 @@ void UVMeshBuilder::FillFaces(int first, int end) const {
         const Face& face = faces[f];
         RenderFace& out = object->faces[static_cast<std::size_t>(f)];
         out.v = {face.v[0], face.v[1], face.v[2]};
-        out.materialId = face.getMatID();
+        out.materialId = Face(face).getMatID();  // getMatID is not const
         out.smoothingGroups = face.smGroup;
         out.flags = twoSided[out.materialId % idCount] | EdgeVisibleFlags(face);
         Lnt4Lib::Point3* normals = &object->cornerNormals[static_cast<std::size_t>(f) * 3];

@@ -58,6 +58,7 @@
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/xref_object.h"
 #include "host/scenefile/scene_file.h"
 #include "host/scenefile/xref_scene.h"
@@ -206,7 +207,7 @@ void FrameMesh(TimeValue t) {
     Point3 x = Normalize(CrossProd(Point3(0.0f, 0.0f, 1.0f), z));
     Point3 y = CrossProd(z, x);
     auto* cameraNode = host::CreateNode(L"Camera");
-    auto* camera = new CameraObject;
+    auto* camera = new host::SimpleCamera;
     camera->SetFOV(Fov);
     camera->SetTDist(distance);
     cameraNode->SetObjectRef(camera);

@@ -43,7 +43,7 @@ void AddMeshEdges(INode* node, TimeValue t, std::vector<host::HostGraphicsWindow
     const Matrix3 tm = os.GetTM() ? *os.GetTM() : Matrix3();
     const Point3 color = WireColor(node->GetWireColor());
     const auto vertCount = static_cast<DWORD>(mesh->getNumVerts());
-    for (const Face& face : mesh->faces)
+    for (Face face : mesh->faces)  // a copy: Face's getters are not const
         for (int e = 0; e < 3; ++e) {
             const DWORD a = face.getVert(e);
             const DWORD b = face.getVert((e + 1) % 3);

@@ -460,8 +460,9 @@ void Lnt4Zone::DeleteStrokes(const BitArray& selection) {
             if (i < strokeScroll) --strokeScroll;
             continue;
         }
-        const int flag = i < oldFlags.Count() ? oldFlags[i] : 1;
-        strokes.Append(1, &oldStrokes[i]);
+        int flag = i < oldFlags.Count() ? oldFlags[i] : 1;
+        ReferenceTarget* stroke = oldStrokes[i];
+        strokes.Append(1, &stroke);
         flags.Append(1, &flag);
     }
     strokeScroll = std::max(std::min(strokeScroll, strokes.Count() - StrokeRows), 0);

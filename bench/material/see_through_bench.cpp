@@ -19,6 +19,7 @@
 #include "host/scene/inode.h"
 #include "host/scene/light_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
@@ -50,7 +51,7 @@ void BuildScene(Mtl* sphereMtl, Mtl* boxMtl) {
     TriObject* box = CreateNewTriObject();
     box->mesh = host::BuildBoxMesh(60.0f, 60.0f, 60.0f);
     AddNode(L"Box", box, RotateZMatrix(0.5f) * TransMatrix(Point3(45.0f, 20.0f, 0.0f)), boxMtl);
-    auto* camera = new CameraObject();
+    auto* camera = new host::SimpleCamera();
     camera->SetFOV(60.0f * std::numbers::pi_v<float> / 180.0f);
     const Point3 eye(0.0f, -220.0f, 40.0f);
     camera->SetTDist(Length(eye));

@@ -18,6 +18,7 @@
 #include "host/scene/camera_object.h"
 #include "host/scene/light_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
@@ -47,7 +48,7 @@ inline void LoadPluginOnce() {
 
 // A camera of 45 degrees at eye looking at target, made the render camera.
 inline void AddCamera(const Point3& eye, const Point3& target) {
-    auto* camera = new CameraObject();  // the node's reference owns it
+    auto* camera = new host::SimpleCamera();  // the node's reference owns it
     camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
     camera->SetTDist(Length(target - eye));
     auto* node = host::CreateNode(L"Camera");

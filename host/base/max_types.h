@@ -32,8 +32,9 @@ class Interface_ID {
 public:
     constexpr Interface_ID() = default;
     constexpr Interface_ID(ULONG aa, ULONG bb) : a(aa), b(bb) {}
-    constexpr ULONG PartA() const { return a; }
-    constexpr ULONG PartB() const { return b; }
+    // Not const, unlike Class_ID's: a const Interface_ID is read through a copy.
+    constexpr ULONG PartA() { return a; }
+    constexpr ULONG PartB() { return b; }
     constexpr bool operator==(const Interface_ID&) const = default;
 
 private:

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/base/live_slot_index.h"
+#include "host/base/win_types.h"
 
 class MaxSDKTabOutOfRange : public std::out_of_range {
 public:
@@ -33,11 +34,14 @@ template <typename T>
 class Tab {
 public:
     int Count() const { return static_cast<int>(items.size() - first - inner); }
-    // Resizes to n entries; new entries are value-initialised. Answers the new count.
-    int SetCount(int n) {
+    // Resizes to n entries; new entries are value-initialised. With resize, a table that
+    // shrinks gives back its spare storage; without, it keeps it for the entries to come.
+    void SetCount(int n, BOOL resize = TRUE) {
         if (Gapped()) Compact();
-        items.resize(first + (n < 0 ? 0 : static_cast<std::size_t>(n)));
-        return Count();
+        const std::size_t count = n < 0 ? 0 : static_cast<std::size_t>(n);
+        const bool shrinks = first + count < items.size();
+        items.resize(first + count);
+        if (resize && shrinks) items.shrink_to_fit();
     }
     void ZeroCount() {
         items.clear();
@@ -49,9 +53,14 @@ public:
     }
     T& operator[](int i) { return items[Check(i)]; }
     const T& operator[](int i) const { return items[Check(i)]; }
-    // Appends n items from el; answers the index of the first.
-    int Append(int n, const T* el) {
+    // Appends n items from el; answers the index of the first. When the storage has to
+    // grow, it grows by allocExtra entries more, so that appends one at a time stay cheap.
+    int Append(int n, T* el, int allocExtra = 0) {
         int at = Count();
+        if (n > 0 && allocExtra > 0 &&
+            items.size() + static_cast<std::size_t>(n) > items.capacity())
+            items.reserve(items.size() + static_cast<std::size_t>(n) +
+                          static_cast<std::size_t>(allocExtra));
         // One by one: GCC 12 at -O2 mistakes a range insert into an empty vector for an
         // overflow (-Wstringop-overflow).
         for (int i = 0; i < n; ++i) {

@@ -146,7 +146,10 @@ std::vector<PB2Value> ParamValues::All() const {
 }
 
 int ParamValues::SetCount(int n) {
-    if (Table()) return u.table->SetCount(n);
+    if (Table()) {
+        u.table->SetCount(n);
+        return u.table->Count();
+    }
     count = n > 0 ? 1 : 0;
     if (count == 0) Clear();
     return count;

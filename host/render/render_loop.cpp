@@ -317,7 +317,7 @@ private:
         if (!inst || !inst->mesh) return;
         const Mesh& mesh = *inst->mesh;
         for (int f = 0; f < mesh.getNumFaces(); ++f) {
-            const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+            Face face = mesh.faces[static_cast<std::size_t>(f)];
             if (mtlIndex >= 0 && face.getMatID() != mtlIndex) continue;
             visit(mesh.verts[face.v[0]], mesh.verts[face.v[1]], mesh.verts[face.v[2]]);
         }

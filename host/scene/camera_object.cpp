@@ -1,35 +1,6 @@
 #include "host/scene/camera_object.h"
 
 #include <cmath>
-#include <numbers>
-
-ReferenceTarget* CameraObject::Clone(RemapDir& remap) {
-    auto* copy = new CameraObject();  // owned by whoever references the clone
-    copy->state = state;
-    BaseClone(this, copy, remap);
-    return copy;
-}
-
-RefResult CameraObject::EvalCameraState(TimeValue t, Interval& valid, CameraState* cs) {
-    if (cs == nullptr) return REF_FAIL;
-    *cs = state;
-    valid &= ObjectValidity(t);
-    return REF_SUCCEED;
-}
-
-bool CameraObject::SetFOV(float radians) {
-    if (!(radians > 0.0f && radians < std::numbers::pi_v<float>)) return false;
-    state.fov = radians;
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    return true;
-}
-
-bool CameraObject::SetTDist(float distance) {
-    if (!(distance >= 0.0f) || !std::isfinite(distance)) return false;
-    state.tdist = distance;
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    return true;
-}
 
 namespace host {
 

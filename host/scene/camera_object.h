@@ -1,6 +1,6 @@
 #pragma once
-// The camera: a field of view, an orthographic switch and a target distance. It looks
-// down its node's -Z axis.
+// The camera object's interface and the state it gives: a field of view, an orthographic
+// switch and a target distance. A camera looks down its node's -Z axis.
 
 #include "host/scene/object.h"
 
@@ -14,28 +14,13 @@ struct CameraState {
     float farRange = 1000.0f;
 };
 
+// A camera as the plug-in sees it: the host's cameras implement it (host::SimpleCamera).
 class CameraObject : public Object {
 public:
     SClass_ID SuperClassID() override { return CAMERA_CLASS_ID; }
-    Class_ID ClassID() override { return SIMPLE_CAM_CLASS_ID; }
-    void GetClassName(MSTR& s) override { s = L"Camera"; }
-    const MCHAR* GetObjectName() override { return L"Camera"; }
-    ReferenceTarget* Clone(RemapDir& remap) override;
 
-    // Fills cs and narrows valid; answers REF_SUCCEED. A null cs answers REF_FAIL.
-    virtual RefResult EvalCameraState(TimeValue t, Interval& valid, CameraState* cs);
-
-    // fov in radians; values outside (0, pi) are refused (false, nothing changes).
-    bool SetFOV(float radians);
-    float GetFOV() const { return state.fov; }
-    void SetOrtho(bool ortho) { state.isOrtho = ortho ? TRUE : FALSE; }
-    bool IsOrtho() const { return state.isOrtho != FALSE; }
-    // Distances below 0 are refused.
-    bool SetTDist(float distance);
-    float GetTDist() const { return state.tdist; }
-
-private:
-    CameraState state;
+    // Fills cs and narrows valid; answers whether the state could be given.
+    virtual RefResult EvalCameraState(TimeValue t, Interval& valid, CameraState* cs) = 0;
 };
 
 namespace host {

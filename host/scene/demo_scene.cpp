@@ -7,6 +7,7 @@
 #include "host/scene/light_object.h"
 #include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/mtl.h"
@@ -80,7 +81,7 @@ DemoScene BuildDemoScene(const SceneMaterialMaker& maker) {
     scene.twoMaterials = AddNode(L"TwoMaterials", MakeCylinder(18.0f, 50.0f, 24),
                                  TransMatrix({-60, 10, 0}), make(two));
 
-    auto* camera = new CameraObject();
+    auto* camera = new host::SimpleCamera();
     camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
     const Point3 eye{20, -220, 110}, target{-5, 0, 25};
     camera->SetTDist(Length(target - eye));

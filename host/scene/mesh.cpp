@@ -130,7 +130,7 @@ void Mesh::setVert(int i, const Point3& p) {
 }
 
 MtlID Mesh::getFaceMtlIndex(int f) const {
-    return f >= 0 && f < getNumFaces() ? faces[ToSize(f)].getMatID() : MtlID{0};
+    return f >= 0 && f < getNumFaces() ? Face(faces[ToSize(f)]).getMatID() : MtlID{0};
 }
 
 void Mesh::setFaceMtlIndex(int f, MtlID id) {

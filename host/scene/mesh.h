@@ -36,14 +36,16 @@ public:
     DWORD flags = 0;    // edge visibility in the low bits, the material id in the top 16
 
     void setVerts(DWORD a, DWORD b, DWORD c) { v[0] = a, v[1] = b, v[2] = c; }
-    DWORD getVert(int i) const { return i >= 0 && i < 3 ? v[i] : 0; }
+    // getVert, getMatID and getEdgeVis are not const members: a const Face is read
+    // through its fields or a copy.
+    DWORD getVert(int i) { return i >= 0 && i < 3 ? v[i] : 0; }
     void setSmGroup(DWORD g) { smGroup = g; }
     DWORD getSmGroup() const { return smGroup; }
     void setMatID(MtlID id) { flags = (flags & 0xFFFF) | (static_cast<DWORD>(id) << 16); }
-    MtlID getMatID() const { return static_cast<MtlID>(flags >> 16); }
+    MtlID getMatID() { return static_cast<MtlID>(flags >> 16); }
     void setEdgeVis(int edge, bool visible);
     void setEdgeVisFlags(bool a, bool b, bool c);
-    bool getEdgeVis(int edge) const { return edge >= 0 && edge < 3 && (flags >> edge & 1) != 0; }
+    int getEdgeVis(int edge) { return edge >= 0 && edge < 3 && (flags >> edge & 1) != 0 ? 1 : 0; }
     // The edge (0..2) joining corners holding v0 and v1 in either order, or -1.
     int GetEdgeIndex(DWORD v0, DWORD v1) const;
 };

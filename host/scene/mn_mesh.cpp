@@ -358,7 +358,7 @@ void MNMesh::SetFromTri(const Mesh& mesh) {
         face.deg = 3;
         face.vtx.assign(vtx, vtx + 3);
         face.smGroup = src.smGroup;
-        face.material = src.getMatID();
+        face.material = Face(src).getMatID();
         face.SetFlag(MN_SEL, mesh.faceSel[fi] != 0);
         f.push_back(std::move(face));
     }

@@ -20,6 +20,7 @@
 #include "host/scene/light_object.h"
 #include "host/scene/obj_scene.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 
 namespace host {
 
@@ -355,7 +356,7 @@ bool LoadSceneDescription(const std::filesystem::path& path, std::string& error,
     for (PlacedObj& o : d.objects)
         AddObjNodes(std::move(o.groups), o.tm, maker);
     if (d.camera) {
-        auto* camera = new CameraObject();  // the node's reference owns it
+        auto* camera = new host::SimpleCamera();  // the node's reference owns it
         camera->SetFOV(d.camera->fovDeg * std::numbers::pi_v<float> / 180.0f);
         camera->SetOrtho(d.camera->ortho);
         camera->SetTDist(Length(d.camera->target - d.camera->position));

@@ -10,6 +10,7 @@
 #include "host/scene/derived_object.h"
 #include "host/scene/light_object.h"
 #include "host/scene/poly_object.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
@@ -81,7 +82,7 @@ IOResult LoadIndirectContainer(ReferenceTarget* object, ILoad* iload) {
 }
 
 IOResult SaveCamera(ReferenceTarget* object, ISave* isave) {
-    auto* camera = static_cast<CameraObject*>(object);
+    auto* camera = static_cast<host::SimpleCamera*>(object);
     const std::int32_t ortho = camera->IsOrtho() ? 1 : 0;
     return WriteValue(isave, camera->GetFOV()) == IO_OK &&
                    WriteValue(isave, camera->GetTDist()) == IO_OK &&
@@ -91,7 +92,7 @@ IOResult SaveCamera(ReferenceTarget* object, ISave* isave) {
 }
 
 IOResult LoadCamera(ReferenceTarget* object, ILoad* iload) {
-    auto* camera = static_cast<CameraObject*>(object);
+    auto* camera = static_cast<host::SimpleCamera*>(object);
     float fov = 0.0f;
     float tdist = 0.0f;
     std::int32_t ortho = 0;
@@ -356,7 +357,7 @@ const host::BuiltinSceneClass builtinClasses[] = {
     {MATERIAL_CLASS_ID, DOUBLESIDED_CLASS_ID, Make<host::DoubleSidedMtl>, SaveDoubleSided,
      LoadDoubleSided},
     {UVGEN_CLASS_ID, STDUV_CLASS_ID, MakeStdUVGen, SaveOwn, LoadOwn},
-    {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<CameraObject>, SaveCamera, LoadCamera},
+    {CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, Make<host::SimpleCamera>, SaveCamera, LoadCamera},
     {LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, MakeOmni, SaveLight, LoadLight},
     {LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, MakeDirectional, SaveLight, LoadLight},
     {MATERIAL_CLASS_ID, DMTL_CLASS_ID, Make<host::StandardMtl>, SaveStdMat, LoadStdMat},

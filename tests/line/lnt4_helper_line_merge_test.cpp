@@ -36,6 +36,7 @@
 #include "host/scene/host_viewport.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
@@ -1377,7 +1378,7 @@ TEST_F(LineXrefTest, ReferencedLinesRender) {
     INode* tree = host::XRefSceneFile(folder / "two.scene", L"two", error);
     ASSERT_TRUE(tree) << error;
     auto* cameraNode = host::CreateNode(L"Camera");
-    cameraNode->SetObjectRef(new CameraObject());  // the node's reference owns it
+    cameraNode->SetObjectRef(new host::SimpleCamera());  // the node's reference owns it
     cameraNode->SetNodeTM(0, host::LookAtTM(Point3(0, -120, 60), Point3(0, 0, 0)));
     host::SetRenderCameraNode(cameraNode);
     auto render = [] {

@@ -30,6 +30,7 @@
 #include "host/scene/camera_object.h"
 #include "host/scene/inode.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/constant_color_map.h"
@@ -485,7 +486,7 @@ protected:
                                   TransMatrix(Point3(x, -110.0f, -15.0f)), blue);
             boxes.Append(1, &node);
         }
-        auto* camera = new CameraObject();
+        auto* camera = new host::SimpleCamera();
         camera->SetFOV(45.0f * std::numbers::pi_v<float> / 180.0f);
         const Point3 eye(0.0f, -250.0f, 0.0f);
         camera->SetTDist(250.0f);

@@ -33,6 +33,7 @@
 #include "host/scene/mesh_select_modifier.h"
 #include "host/scene/object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scenefile/scene_file.h"
@@ -578,7 +579,7 @@ TEST_F(SavedSceneTest, ZoneListsKeepWhatTheirTypeHolds) {
 TEST_F(SavedSceneTest, CameraModifierOnAnObjectThatIsNoCameraIsRefused) {
     host::BuildDemoScene();
     // A second camera, so that the render camera stays one.
-    host::CreateNode(L"Side")->SetObjectRef(new CameraObject());  // owned by the node
+    host::CreateNode(L"Side")->SetObjectRef(new host::SimpleCamera());  // owned by the node
     Place(R"({"modifiers": [{"class": "Lintra4_PerspectiveCameraModifier", "nodes": ["Side"]}]})");
     EXPECT_EQ(CameraModifierOffACamera(), "");
     const SceneBytes good = Saved();

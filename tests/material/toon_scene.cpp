@@ -9,6 +9,7 @@
 #include "host/scene/inode.h"
 #include "host/scene/light_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
@@ -29,7 +30,7 @@ host::SceneNode* AddNode(const wchar_t* name, Object* obj, const Matrix3& tm, Mt
 }
 
 host::SceneNode* AddCamera(const Point3& eye, const Point3& target, float fovDeg) {
-    auto* camera = new CameraObject();
+    auto* camera = new host::SimpleCamera();
     camera->SetFOV(fovDeg * std::numbers::pi_v<float> / 180.0f);
     camera->SetTDist(Length(target - eye));
     host::SceneNode* node = AddNode(L"Camera", camera, host::LookAtTM(eye, target), nullptr);

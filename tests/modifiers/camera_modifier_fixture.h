@@ -12,6 +12,7 @@
 #include "host/scene/inode.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/tri_object.h"
 #include "host/ui/custom_controls.h"
 #include "host/win/message_pump.h"
@@ -23,7 +24,7 @@ protected:
         GetCOREInterface()->GetMAXHWnd();
         host::RegisterCustomControls();
         cameraNode = host::CreateNode(L"Camera");
-        cameraNode->SetObjectRef(new CameraObject());  // the node owns it
+        cameraNode->SetObjectRef(new host::SimpleCamera());  // the node owns it
         camMod = static_cast<Lnt4PerspectiveCamMod*>(GetLnt4PerspectiveCamModDesc()->Create(FALSE));
         ASSERT_TRUE(host::AddModifier(cameraNode, camMod));
     }

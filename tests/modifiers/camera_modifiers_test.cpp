@@ -26,6 +26,7 @@
 #include "host/scene/mesh_normals.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/tri_object.h"
 #include "host/scenefile/chunk_io.h"
 #include "host/ui/color_manager.h"
@@ -50,7 +51,7 @@ double TanHalfDeg(double deg) {
 class PerspectiveModifiers : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto* camera = new CameraObject();  // the node's reference owns it
+        auto* camera = new host::SimpleCamera();  // the node's reference owns it
         camera->SetFOV(static_cast<float>(Pi / 4));
         cameraNode = host::CreateNode(L"Camera");
         cameraNode->SetObjectRef(camera);

@@ -32,7 +32,7 @@ TEST(Tab, OutOfRangeThrowsTheHostText) {
 
 TEST(Tab, EditsKeepOrder) {
     Tab<int> tab;
-    const int items[] = {1, 2, 3};
+    int items[] = {1, 2, 3};
     EXPECT_EQ(tab.Append(3, items), 0);
     const int nine = 9;
     tab.Insert(1, 1, &nine);
@@ -64,7 +64,7 @@ TEST(Tab, DeletionsAnywhereMatchAVector) {
         Tab<std::string> tab;
         std::vector<std::string> model;
         for (int k = 0; k < 12; ++k) {
-            const std::string item = "item" + std::to_string(k);
+            std::string item = "item" + std::to_string(k);
             tab.Append(1, &item);
             model.push_back(item);
         }
@@ -73,7 +73,7 @@ TEST(Tab, DeletionsAnywhereMatchAVector) {
             model.erase(model.begin() + start, model.begin() + start + count);
             ASSERT_EQ(std::vector<std::string>(tab.begin(), tab.end()), model);
         }
-        const std::string front = "front", back = "back";
+        std::string front = "front", back = "back";
         tab.Insert(0, 1, &front);
         model.insert(model.begin(), front);
         tab.Append(1, &back);

@@ -23,6 +23,7 @@
 #include "host/scene/inode.h"
 #include "host/scene/light_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/std_mtl.h"
 #include "host/testkit/plain_mtl.h"
@@ -69,7 +70,7 @@ protected:
         };
         box = AddBox(L"Box", Point3(0, 0, 0), probe);
         auto* cam = host::CreateNode(L"Camera");
-        auto* camera = new CameraObject;
+        auto* camera = new host::SimpleCamera;
         camera->SetFOV(1.0f);
         cam->SetObjectRef(camera);
         cam->SetNodeTM(0, TransMatrix(Point3(0, 0, 100)));

@@ -432,7 +432,7 @@ TEST(ObjMaterialIds, AGroupOfMoreMaterialsThanAMeshTellsApartIsRefused) {
     ASSERT_TRUE(host::ReadObjFile(obj(Limit), groups, error)) << error;
     ASSERT_EQ(groups.size(), 1u);
     const Mesh& mesh = groups[0].mesh;
-    EXPECT_EQ(mesh.faces.back().getMatID(), Limit - 1);
+    EXPECT_EQ(Face(mesh.faces.back()).getMatID(), Limit - 1);
     ASSERT_EQ(groups[0].material.subs.size(), static_cast<std::size_t>(Limit));
     EXPECT_EQ(groups[0].material.subs.back().name, L"m65535");
 
@@ -550,7 +550,7 @@ TEST_P(ObjReadTest, PolygonsOfManyCornersAreFannedWhole) {
     ASSERT_EQ(mesh.getNumFaces(), 298);
     EXPECT_EQ(mesh.getNumVerts(), 300);
     EXPECT_EQ(mesh.faces[297].v[2], 299u);
-    EXPECT_TRUE(mesh.faces[297].getEdgeVis(2));
+    EXPECT_TRUE(Face(mesh.faces[297]).getEdgeVis(2));
 }
 
 // The host's render progress, as the host program shows it: a title, and thousandths that

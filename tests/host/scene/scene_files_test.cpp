@@ -19,6 +19,7 @@
 #include "host/scene/mesh_normals.h"
 #include "host/scene/scene.h"
 #include "host/scene/scene_description.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/tri_object.h"
 #include "host/shade/mtl.h"
 #include "host/testkit/non_regular_files.h"
@@ -373,7 +374,7 @@ TEST_F(SceneFilesTest, DescriptionPlacesMeshesCameraAndLights) {
     auto* cam = host::FindNodeByName(L"Cam");
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(host::RenderCameraNode(), cam);
-    auto* camera = static_cast<CameraObject*>(cam->GetObjectRef());
+    auto* camera = static_cast<host::SimpleCamera*>(cam->GetObjectRef());
     EXPECT_NEAR(camera->GetFOV(), 60.0f * 3.14159265f / 180.0f, 1e-5f);
     EXPECT_NEAR(camera->GetTDist(), 100.0f, 1e-4f);
 

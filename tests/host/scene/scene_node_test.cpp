@@ -10,6 +10,7 @@
 #include "host/scene/camera_object.h"
 #include "host/scene/light_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/xref_object.h"
 
@@ -159,7 +160,7 @@ TEST_F(NodeTest, GroupFlagsAndRenderSwitches) {
 }
 
 TEST_F(NodeTest, CameraStateAnswersFieldOfViewOrthoAndTargetDistance) {
-    auto* cam = new CameraObject();
+    auto* cam = new host::SimpleCamera();
     auto* node = host::CreateNode(L"Camera");
     node->SetObjectRef(cam);
     EXPECT_TRUE(cam->SetFOV(1.0f));
@@ -225,7 +226,7 @@ TEST_F(NodeTest, ContainerReportsItsContentAndXrefWrapsItsSource) {
     auto* ref = host::CreateNode(L"Ref");
     auto* outer = new host::XRefObject();
     auto* nested = new host::XRefObject();
-    auto* source = new CameraObject();
+    auto* source = new host::SimpleCamera();
     ref->SetObjectRef(outer);
     outer->SetSourceObject(nested);
     nested->SetSourceObject(source);

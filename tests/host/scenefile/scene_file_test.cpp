@@ -27,6 +27,7 @@
 #include "host/scene/mesh_normals.h"
 #include "host/scene/poly_object.h"
 #include "host/scene/scene.h"
+#include "host/scene/simple_camera.h"
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scene/xref_object.h"
@@ -352,7 +353,7 @@ protected:
         auto* light = host::CreateNode(L"Light", box);
         light->SetObjectRef(new LightObject(LightKind::Directional));  // owned as above
         auto* camera = host::CreateNode(L"Camera");
-        auto* cam = new CameraObject();  // owned as above
+        auto* cam = new host::SimpleCamera();  // owned as above
         cam->SetFOV(0.5f);
         camera->SetObjectRef(cam);
         host::SetRenderCameraNode(camera);
@@ -399,8 +400,8 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackWithItsTreeObjectsAndMaterials) {
     EXPECT_EQ(light->GetParentNode(), box);
     EXPECT_EQ(static_cast<LightObject*>(light->GetObjectRef())->Kind(), LightKind::Directional);
     ASSERT_TRUE(host::RenderCameraNode());
-    EXPECT_FLOAT_EQ(static_cast<CameraObject*>(host::RenderCameraNode()->GetObjectRef())->GetFOV(),
-                    0.5f);
+    EXPECT_FLOAT_EQ(
+        static_cast<host::SimpleCamera*>(host::RenderCameraNode()->GetObjectRef())->GetFOV(), 0.5f);
 }
 
 // Each render and display switch of a node comes back from its own bit: a node that leaves
