@@ -189,7 +189,7 @@ void FillBitmapWithColor(Bitmap* bitmap, const Lnt4Lib::ColorFloat& color) {
     if (width <= 0) return;
     const BMM_Color_64 pixel{ToChannel16(color.r), ToChannel16(color.g), ToChannel16(color.b),
                              ToChannel16(color.a)};
-    const std::vector<BMM_Color_64> row(static_cast<std::size_t>(width), pixel);
+    std::vector<BMM_Color_64> row(static_cast<std::size_t>(width), pixel);
     for (int y = 0; y < height; ++y)
         bitmap->PutPixels(0, y, width, row.data());
 }

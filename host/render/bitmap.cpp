@@ -151,7 +151,7 @@ int Bitmap::PutPixels(int x, int y, int n, const BMM_Color_fl* ptr) {
 }
 
 // The 16-bit forms go through floats, which hold every 16-bit step exactly.
-int Bitmap::GetPixels(int x, int y, int n, BMM_Color_64* ptr) const {
+int Bitmap::GetPixels(int x, int y, int n, BMM_Color_64* ptr) {
     if (!storage || !ptr || y < 0 || y >= storage->Height()) return 0;
     Span s = Clip(x, n, storage->Width());
     if (s.count == 0) return 0;
@@ -164,7 +164,7 @@ int Bitmap::GetPixels(int x, int y, int n, BMM_Color_64* ptr) const {
     return 1;
 }
 
-int Bitmap::PutPixels(int x, int y, int n, const BMM_Color_64* ptr) {
+int Bitmap::PutPixels(int x, int y, int n, BMM_Color_64* ptr) {
     if (!storage || !ptr || y < 0 || y >= storage->Height()) return 0;
     Span s = Clip(x, n, storage->Width());
     if (s.count == 0) return 0;

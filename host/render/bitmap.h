@@ -75,9 +75,10 @@ public:
     // and rounded to its steps (NaN as 0); float storage keeps the value as given.
     int PutPixels(int x, int y, int n, const BMM_Color_fl* ptr);
     // The same in 16-bit channels: a write stores channel / 65535, a read gives the
-    // channel clamped to 0..1 times 65535, rounded.
-    int GetPixels(int x, int y, int n, BMM_Color_64* ptr) const;
-    int PutPixels(int x, int y, int n, const BMM_Color_64* ptr);
+    // channel clamped to 0..1 times 65535, rounded. Neither is const nor takes const
+    // pixels, as the SDK declares them; both leave the pixels they are given unchanged.
+    int GetPixels(int x, int y, int n, BMM_Color_64* ptr);
+    int PutPixels(int x, int y, int n, BMM_Color_64* ptr);
 
     // Sets every pixel.
     void Fill(const BMM_Color_fl& color);

@@ -99,7 +99,7 @@ TEST(Bitmap, EveryStorageTypeConvertsBothWays) {
             EXPECT_NEAR(out[i].a, kept(in[i].a), tolerance);
         }
         // 16-bit pixels go in and come out again through any storage, 8-bit within its step.
-        const BMM_Color_64 words[1] = {{0, 65535, 32768, 1000}};
+        BMM_Color_64 words[1] = {{0, 65535, 32768, 1000}};
         ASSERT_EQ(b.PutPixels(2, 0, 1, words), 1);
         BMM_Color_64 back[1];
         ASSERT_EQ(b.GetPixels(2, 0, 1, back), 1);
