@@ -172,7 +172,10 @@ BOOL LoadParamBlockFromIni(IniHandler& ini, const wchar_t* section, IParamBlock2
         } else if (IsScalarInt(def.type)) {
             if (auto v = Lnt4Text::ParseInt(*text)) block->SetValue(def.ID, t, Kept(def, *v).i);
         } else if (def.type == TYPE_RGBA) {
-            if (auto v = ParseColor(*text)) block->SetValue(def.ID, t, Kept(def, *v).p);
+            if (auto v = ParseColor(*text)) {
+                Point3 kept = Kept(def, *v).p;
+                block->SetValue(def.ID, t, kept);
+            }
         } else {
             Interface* core = GetCOREInterface();
             INode* node = core != nullptr ? core->GetINodeByName(text->c_str()) : nullptr;

@@ -348,7 +348,8 @@ void Lnt4Zone::GetColor(Color& out, TimeValue t) {
 }
 
 void Lnt4Zone::SetZoneColor(const Color& colour, TimeValue t) {
-    if (block) block->SetValue(zone_color, t, Point3(colour));
+    Point3 value(colour);
+    if (block) block->SetValue(zone_color, t, value);
 }
 
 float Lnt4Zone::GetMapOpacity(TimeValue t) {

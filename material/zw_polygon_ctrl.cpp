@@ -271,8 +271,8 @@ void ZWPolygonCtrl::SetPolygonNode(int index, const PolygonNode& node) {
     block->SetValue(polyNodeTYPE, 0, static_cast<int>(node.type), index);
     block->SetValue(polyNodeAngle, 0, node.angle, index);
     block->SetValue(polyNodeRadius, 0, node.radius, index);
-    if (node.type > 0)
-        block->SetValue(polyHandle0, 0, Point3(node.handle0x, node.handle0y, 0.0f), index);
-    if (node.type > 1)
-        block->SetValue(polyHandle1, 0, Point3(node.handle1x, node.handle1y, 0.0f), index);
+    Point3 handle0(node.handle0x, node.handle0y, 0.0f);
+    Point3 handle1(node.handle1x, node.handle1y, 0.0f);
+    if (node.type > 0) block->SetValue(polyHandle0, 0, handle0, index);
+    if (node.type > 1) block->SetValue(polyHandle1, 0, handle1, index);
 }

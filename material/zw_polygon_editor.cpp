@@ -158,8 +158,10 @@ bool ZWPolygonCtrlDlgProc::WriteNodes(const PolygonNodes& nodes) {
         block->SetValue(polyNodeAngle, 0, node.angle, i);
         block->SetValue(polyNodeRadius, 0, node.radius, i);
         block->SetValue(polyNodeTYPE, 0, static_cast<int>(node.type), i);
-        block->SetValue(polyHandle0, 0, Point3(node.handle0x, node.handle0y, 0.0f), i);
-        block->SetValue(polyHandle1, 0, Point3(node.handle1x, node.handle1y, 0.0f), i);
+        Point3 handle0(node.handle0x, node.handle0y, 0.0f);
+        Point3 handle1(node.handle1x, node.handle1y, 0.0f);
+        block->SetValue(polyHandle0, 0, handle0, i);
+        block->SetValue(polyHandle1, 0, handle1, i);
     }
     theHold.Accept(StringOrEmpty(UndoLabel).c_str());
     MarkPointsStale();

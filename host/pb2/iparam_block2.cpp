@@ -458,6 +458,13 @@ public:
     BOOL SetValue(ParamID id, TimeValue t, Point3& v, int tabIndex) override {
         return IParamBlock2::SetValue(id, t, v, tabIndex);
     }
+    BOOL SetValue(ParamID id, TimeValue t, Color& v, int tabIndex) override {
+        return IParamBlock2::SetValue(id, t, v, tabIndex);
+    }
+    using IParamBlock2::Append;
+    int Append(ParamID id, int n, float* values, int allocExtra) override {
+        return IParamBlock2::Append(id, n, values, allocExtra);
+    }
 };
 static_assert(sizeof(HostParamBlock2) == sizeof(IParamBlock2));
 
@@ -795,6 +802,11 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, Point3& v, int tabIndex) {
     return SetPB2Value(id, t, x, tabIndex);
 }
 
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, Color& v, int tabIndex) {
+    Point3 p(v);
+    return SetValue(id, t, p, tabIndex);
+}
+
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex) {
     if (!IsStringType(desc ? desc->GetParameterType(id) : TYPE_VOID)) return FALSE;
     PB2Value x;
@@ -990,7 +1002,7 @@ int IParamBlock2::Append(ParamID id, int n, const int* values) {
     return AppendValues(id, n, IntValues(type, n, values));
 }
 
-int IParamBlock2::Append(ParamID id, int n, const float* values) {
+int IParamBlock2::Append(ParamID id, int n, float* values, int /*allocExtra*/) {
     const int type = desc ? desc->GetParameterType(id) : TYPE_VOID;
     if (!IsNumber(type)) return -1;
     return AppendValues(id, n, FloatValues(type, n, values));

@@ -100,10 +100,7 @@ public:
         return SetValue(id, t, static_cast<float>(v), tabIndex);
     }
     virtual BOOL SetValue(ParamID id, TimeValue t, Point3& v, int tabIndex = 0) = 0;
-    BOOL SetValue(ParamID id, TimeValue t, const Color& v, int tabIndex = 0) {
-        Point3 p(v);
-        return SetValue(id, t, p, tabIndex);
-    }
+    virtual BOOL SetValue(ParamID id, TimeValue t, Color& v, int tabIndex = 0) = 0;
     BOOL SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex = 0);
@@ -168,9 +165,11 @@ public:
         const std::vector<ReferenceTarget*> refs = ToRefs(n, values);
         return Insert(id, at, n, values ? refs.data() : nullptr);
     }
-    // Appends n entries; answers the index of the first, or -1.
+    // Appends n entries; answers the index of the first, or -1. allocExtra is room the
+    // caller expects to append into later; the host's tables grow as they need, so it
+    // changes nothing.
     int Append(ParamID id, int n, const int* values);
-    int Append(ParamID id, int n, const float* values);
+    virtual int Append(ParamID id, int n, float* values, int allocExtra = 0) = 0;
     int Append(ParamID id, int n, const Point3* values);
     int Append(ParamID id, int n, const Color* values);
     int Append(ParamID id, int n, const wchar_t* const* values);

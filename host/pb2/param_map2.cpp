@@ -565,7 +565,10 @@ bool ParamMap2::HandleControl(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (message != CC_COLOR_CHANGE || ids.empty() || ids[0] != ctrlId) break;
                 IColorSwatch* sw = GetIColorSwatch(Item(ctrlId));
                 if (!sw) return true;
-                Commit([&] { pb->SetValue(d.ID, time, FromColorRef(sw->GetColor())); });
+                Commit([&] {
+                    Color c = FromColorRef(sw->GetColor());
+                    pb->SetValue(d.ID, time, c);
+                });
                 return true;
             }
             case host::ParamControl::EditBox: {

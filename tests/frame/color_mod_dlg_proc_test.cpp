@@ -181,7 +181,8 @@ TEST_F(ColorRolloutTest, TimeChangesRepaintThePreviewOnlyWhenItsValuesChanged) {
     EXPECT_EQ(host::PaintCount(preview), paints);
 
     theHold.Suspend();
-    owner->block->SetValue(pColor, 0, Color(0.0f, 0.0f, 1.0f));
+    Color blue(0.0f, 0.0f, 1.0f);
+    owner->block->SetValue(pColor, 0, blue);
     theHold.Resume();
     GetCOREInterface()->SetTime(320);
     host::PumpMessages();

@@ -59,7 +59,8 @@ TEST_F(ParamIniTest, SaveWritesEachTypeInItsForm) {
     IParamBlock2* b = Block();
     b->SetValue(Width, 0, 2.5f);
     b->SetValue(Count, 0, -7);
-    b->SetValue(Tint, 0, Color(0.5f, 0.25f, 1.0f));
+    Color tint(0.5f, 0.25f, 1.0f);
+    b->SetValue(Tint, 0, tint);
     b->SetValue(Target, 0, static_cast<ReferenceTarget*>(node));
     b->SetCount(Ids, 3);
     b->SetValue(Ids, 0, 11, 2);
@@ -85,7 +86,8 @@ TEST_F(ParamIniTest, RoundTripThroughAFile) {
     b->SetValue(Angle, 0, -45.5f);
     b->SetValue(Count, 0, 42);
     b->SetValue(Enabled, 0, 0);
-    b->SetValue(Tint, 0, Color(0.0f, 0.75f, 0.5f));
+    Color tint(0.0f, 0.75f, 0.5f);
+    b->SetValue(Tint, 0, tint);
     b->SetValue(Target, 0, static_cast<ReferenceTarget*>(host::FindNodeByName(L"Teapot001")));
     b->SetCount(Ids, 4);
     for (int i = 0; i < 4; ++i)
@@ -114,7 +116,8 @@ TEST_F(ParamIniTest, LoadWithOneMissingKeySetsTheOthersAndAnswersZero) {
     ini.WriteString(L"S", L"width", L"4.000000");
     ini.WriteString(L"S", L"count", L"9");
     ini.GetOrAddKey(ini.GetOrAddSection(L"S"), L"tint").value = L"";  // reads as missing
-    Other()->SetValue(Tint, 0, Color(0.1f, 0.2f, 0.3f));
+    Color before(0.1f, 0.2f, 0.3f);
+    Other()->SetValue(Tint, 0, before);
     EXPECT_EQ(LoadParamBlockFromIni(ini, L"S", Other()), FALSE);
     EXPECT_EQ(Other()->GetFloat(Width), 4.0f);
     EXPECT_EQ(Other()->GetInt(Count), 9);

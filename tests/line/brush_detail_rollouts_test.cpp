@@ -542,7 +542,8 @@ TEST_F(BrushDetailRolloutTest, ColourRangeVariesTheColourOfTheFirstBrushThatUses
     scene.SetReferenceList(objects);
     theHold.Suspend();
     brush->SetDetail(detail);
-    brush->GetParamBlock(0)->SetValue(brush_color, 0, Color(1.0f, 0.5f, 0.0f));
+    Color colour(1.0f, 0.5f, 0.0f);
+    brush->GetParamBlock(0)->SetValue(brush_color, 0, colour);
     theHold.Resume();
     const Color base = range->GetBaseColor(0);
     EXPECT_EQ(base.r, 1.0f);

@@ -336,7 +336,8 @@ protected:
         IParamBlock2* block = mtl->GetParamBlock(0);
         block->SetValue(mtlline_isectDisable, 0, 1);
         block->SetValue(4, 0, 1);  // replaceEnableOutline
-        block->SetValue(10, 0, Color(1.0f, 0.0f, 0.0f));
+        Color red(1.0f, 0.0f, 0.0f);
+        block->SetValue(10, 0, red);
         block->SetValue(16, 0, outlineAmount);
         return mtl;
     }

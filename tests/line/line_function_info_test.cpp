@@ -78,7 +78,8 @@ TEST_F(LineFunctionInfoTest, ReplacementPerEdgeKind) {
     // Every kind its own colour and amount, so that a kind reading another's parameters
     // shows; one kind, 3, stays off.
     for (int k = 0; k < 8; ++k) {
-        block->SetValue(kinds[k].color, 0, Color(0.1f * static_cast<float>(k + 1), 0.5f, 1.0f));
+        Color kindColour(0.1f * static_cast<float>(k + 1), 0.5f, 1.0f);
+        block->SetValue(kinds[k].color, 0, kindColour);
         block->SetValue(kinds[k].amount, 0, 10.0f * static_cast<float>(k));
         block->SetValue(kinds[k].enable, 0, k != 3 ? 1 : 0);
     }

@@ -146,7 +146,8 @@ protected:
         source->SetSpecificBrush(Half::Visible, OutlineKind, outline);
         main->SetName(L"Thick");
         main->GetParamBlock(0)->SetValue(brush_size, 0, 7.5f);
-        main->GetParamBlock(0)->SetValue(brush_color, 0, Color(0.2f, 0.4f, 0.6f));
+        Color colour(0.2f, 0.4f, 0.6f);
+        main->GetParamBlock(0)->SetValue(brush_color, 0, colour);
         outline->SetName(L"Dashed");
         outline->GetDetail()
             ->GetParamBlockByID(brushdetail_stroke_block)

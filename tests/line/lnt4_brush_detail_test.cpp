@@ -633,7 +633,8 @@ TEST_F(BrushDetailTest, DependentBrushColor) {
 
     // The brush owns its detail; the fixture's own detail has no brush.
     Owned<Lnt4Brush> brush(static_cast<Lnt4Brush*>(GetLnt4BrushDesc()->Create(FALSE)));
-    brush->GetParamBlock(0)->SetValue(brush_color, 0, Color(1.0f, 0.5f, 0.0f));
+    Color colour(1.0f, 0.5f, 0.0f);
+    brush->GetParamBlock(0)->SetValue(brush_color, 0, colour);
     EXPECT_EQ(brush->GetDetail()->GetDependentBrushColor(color, 0), Color(1.0f, 0.5f, 0.0f));
     EXPECT_EQ(color, Color(1.0f, 0.5f, 0.0f));
 }

@@ -362,7 +362,8 @@ TEST_F(BrushRolloutTest, BothFormsShowAndDriveEveryControlOfTheBrush) {
     IParamBlock2* block = brush->GetParamBlock(0);
     auto* colorMap = new host::CheckerMap();
     theHold.Suspend();
-    block->SetValue(brush_color, 0, Color(0.2f, 0.4f, 0.6f));
+    Color colour(0.2f, 0.4f, 0.6f);
+    block->SetValue(brush_color, 0, colour);
     block->SetValue(brush_colorMapOpacity, 0, 30.0f);
     block->SetValue(brush_alpha, 0, 40.0f);
     block->SetValue(brush_size, 0, 2.5f);

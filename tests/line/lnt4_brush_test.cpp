@@ -94,7 +94,8 @@ TEST_F(BrushTest, DefaultRecordIsTheEngineDefaultBrush) {
 }
 
 TEST_F(BrushTest, OwnFieldsOfTheRecord) {
-    Block()->SetValue(brush_color, 0, Color(1.0f, 0.5f, 0.25f));
+    Color colour(1.0f, 0.5f, 0.25f);
+    Block()->SetValue(brush_color, 0, colour);
     Block()->SetValue(brush_alpha, 0, 50.0f);
     Block()->SetValue(brush_size, 0, 2.5f);
     Block()->SetValue(brush_blend, 0, 7);

@@ -150,7 +150,8 @@ TEST_F(ElementTest, CloneCopiesTheBlockOnly) {
 }
 
 TEST_F(ElementTest, BackgroundIsTheColourWithAlphaZeroOnlyWhenSwitchedOn) {
-    Block()->SetValue(lineelem_lineBackgroundColor, 0, Color(1.0f, 0.0f, 0.0f));
+    Color lineBackgroundColor(1.0f, 0.0f, 0.0f);
+    Block()->SetValue(lineelem_lineBackgroundColor, 0, lineBackgroundColor);
     EXPECT_EQ(element->GetBackgroundColor(0), (Lnt4Lib::ColorFloat{0.0f, 0.0f, 0.0f, 0.0f}));
     Set(lineelem_lineBackgroundColorEnable, 1);
     EXPECT_EQ(element->GetBackgroundColor(0), (Lnt4Lib::ColorFloat{1.0f, 0.0f, 0.0f, 0.0f}));
@@ -266,7 +267,8 @@ TEST_F(ElementRolloutTest, PresetsRoundTripOnlyTheParametersAboveIdThree) {
     PBBitmap output(&image);
     element->SetPBBitmap(&output);
     element->SetElementName(L"Hidden only");
-    Block()->SetValue(lineelem_lineBackgroundColor, 0, Color(0.0f, 0.5f, 1.0f));
+    Color lineBackgroundColor(0.0f, 0.5f, 1.0f);
+    Block()->SetValue(lineelem_lineBackgroundColor, 0, lineBackgroundColor);
     Click(1140);
     Click(1138);
     Click(1149);
@@ -383,7 +385,7 @@ protected:
     static void SetKind(Lnt4Lineset* lineset, BlockID half, ParamID kind, bool on) {
         lineset->GetParamBlockByID(half)->SetValue(kind, 0, on ? 1 : 0);
     }
-    static void SetColor(Lnt4Brush* brush, const Color& color) {
+    static void SetColor(Lnt4Brush* brush, Color color) {
         ASSERT_NE(brush, nullptr);
         brush->GetParamBlock(brush_basic_block)->SetValue(brush_color, 0, color);
     }
@@ -393,7 +395,8 @@ protected:
         Lnt4LineRendElem* element = NewElement();
         IParamBlock2* block = element->GetParamBlock(0);
         block->SetValue(lineelem_lineBackgroundColorEnable, 0, blue ? 1 : 0);
-        block->SetValue(lineelem_lineBackgroundColor, 0, Color(0.0f, 0.0f, 1.0f));
+        Color lineBackgroundColor(0.0f, 0.0f, 1.0f);
+        block->SetValue(lineelem_lineBackgroundColor, 0, lineBackgroundColor);
         for (const auto& [id, entry] : off)
             block->SetValue(id, 0, 0, entry);
         host::RenderElementManager()->AddRenderElement(element);  // the manager owns it

@@ -499,7 +499,8 @@ TEST_F(LinesetTest, RecordsComeFromTheBrushesInUse) {
     Lnt4Brush* main = lineset->GetMainBrush(Half::Visible);
     Lnt4Brush* object = Specific(Half::Visible, 1);
     main->GetParamBlock(0)->SetValue(brush_size, 0, 3.0f);
-    object->GetParamBlock(0)->SetValue(brush_color, 0, Color(1.0f, 0.0f, 0.0f));
+    Color colour(1.0f, 0.0f, 0.0f);
+    object->GetParamBlock(0)->SetValue(brush_color, 0, colour);
     object->GetDetail()
         ->GetParamBlock(Lnt4BrushDetail::StrokeBlockRef)
         ->SetValue(brushdetail_strokeSplitAngle, 0, 30.0f);

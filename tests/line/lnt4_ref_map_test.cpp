@@ -188,7 +188,8 @@ TEST_F(RefMapTest, BlendReplaceColourRangeAndMirrorChangeEveryBrush) {
     basic->SetValue(refmap_blendType, 0, 5);
     basic->SetValue(refmap_blendAmount, 0, 40.0f);
     basic->SetValue(refmap_replaceColorEnable, 0, 1);
-    basic->SetValue(refmap_replaceColor, 0, Color(1.0f, 0.0f, 0.0f));
+    Color replaceColor(1.0f, 0.0f, 0.0f);
+    basic->SetValue(refmap_replaceColor, 0, replaceColor);
     basic->SetValue(refmap_replaceColorAmount, 0, 25.0f);
     IParamBlock2* range = ColorMod(*map);
     range->SetValue(refmap_colorRangeEnable, 0, 1);
@@ -504,7 +505,8 @@ protected:
         line->SetLinesets(linesets);
         lineset->AddObjects(boxes);
         brush = lineset->GetMainBrush(Lnt4Lib::Half::Visible)->GetParamBlock(0);
-        brush->SetValue(brush_color, 0, Color(1.0f, 0.0f, 0.0f));
+        Color colour(1.0f, 0.0f, 0.0f);
+        brush->SetValue(brush_color, 0, colour);
         brush->SetValue(brush_size, 0, 2.0f);
     }
     void TearDown() override {

@@ -328,7 +328,8 @@ TEST_F(RenderGlueTest, PostRenderFrameClearsLineElementsToTheirBackground) {
         IParamBlock2* block = element->GetParamBlock(0);
         block->SetValue(lineelem_lineBackgroundColorEnable, 0, s.background ? 1 : 0);
         // Out of 0..1: the fill clamps each channel before it becomes 16 bits.
-        block->SetValue(lineelem_lineBackgroundColor, 0, Color(0.2f, 1.5f, -1.0f));
+        Color lineBackgroundColor(0.2f, 1.5f, -1.0f);
+        block->SetValue(lineelem_lineBackgroundColor, 0, lineBackgroundColor);
         manager->AddRenderElement(element);
     }
     EXPECT_EQ(GetLineRenderElements(&context).Count(), 2);

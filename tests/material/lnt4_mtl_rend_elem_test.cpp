@@ -186,7 +186,8 @@ TEST_F(MtlElementTest, SwitchesReachTheShadeUserAnswers) {
     Set(mtlelem_colorStroke, 0);
     Set(mtlelem_alphaStrokeOnly, 1);
     Set(mtlelem_backgroundColorEnable, 1);
-    Block()->SetValue(mtlelem_backgroundColor, 0, Color(0.1f, 0.2f, 0.3f));
+    Color backgroundColor(0.1f, 0.2f, 0.3f);
+    Block()->SetValue(mtlelem_backgroundColor, 0, backgroundColor);
     OnlyZones(mtlelem_alphaZoneID, {});
     PreRenderFrame();
     EXPECT_FALSE(element->UseHighlightColor());
@@ -224,7 +225,8 @@ TEST_F(MtlElementTest, OtherSurfacesGetTheBackgroundWithAlphaZero) {
     element->PostIllum(sc, illum);
     EXPECT_EQ(sc.out.ElementVal(1), AColor(0, 0, 0, 0));
     Set(mtlelem_backgroundColorEnable, 1);
-    Block()->SetValue(mtlelem_backgroundColor, 0, Color(0.5f, 0.25f, 1.0f));
+    Color backgroundColor(0.5f, 0.25f, 1.0f);
+    Block()->SetValue(mtlelem_backgroundColor, 0, backgroundColor);
     element->PostIllum(sc, illum);
     EXPECT_EQ(sc.out.ElementVal(1), AColor(0.5f, 0.25f, 1.0f, 0.0f));
     EXPECT_EQ(sc.out.ElementVal(0), AColor(0, 0, 0, 0));

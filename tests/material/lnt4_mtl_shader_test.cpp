@@ -259,12 +259,14 @@ TEST_F(ShaderTest, OrientationTurnsTheTangentAboutTheNormal) {
 }
 
 TEST_F(ShaderTest, UpdateClampsAndAppliesLocksOneUpdateLate) {
-    Block()->SetValue(1, 0, Color(2.0f, -1.0f, 0.5f));  // diffuse
-    Block()->SetValue(0, 0, Color(0.2f, 0.3f, 0.4f));   // ambient
-    Block()->SetValue(2, 0, Color(0.6f, 0.6f, 0.6f));   // specular
-    Block()->SetValue(13, 0, 1);                        // dsLock on, cached only by this update
-    Block()->SetValue(7, 0, 0.0f);                      // glossiness
-    Block()->SetValue(5, 0, 20.0f);                     // specular level
+    Color diffuseSet(2.0f, -1.0f, 0.5f), ambientSet(0.2f, 0.3f, 0.4f);
+    Color specularSet(0.6f, 0.6f, 0.6f);
+    Block()->SetValue(1, 0, diffuseSet);
+    Block()->SetValue(0, 0, ambientSet);
+    Block()->SetValue(2, 0, specularSet);
+    Block()->SetValue(13, 0, 1);     // dsLock on, cached only by this update
+    Block()->SetValue(7, 0, 0.0f);   // glossiness
+    Block()->SetValue(5, 0, 20.0f);  // specular level
     Update();
     const Color diffuse(1.0f, 0.0f, 0.5f);
     EXPECT_EQ(shader->GetDiffuseClr(0, FALSE), diffuse);
@@ -277,7 +279,8 @@ TEST_F(ShaderTest, UpdateClampsAndAppliesLocksOneUpdateLate) {
     EXPECT_EQ(shader->GetSpecularLevel(0, FALSE), 9.99f);
     EXPECT_TRUE(shader->GetLockDS());
 
-    Block()->SetValue(3, 0, Color(0.1f, 0.1f, 0.1f));  // any change: update again
+    Color selfIllum(0.1f, 0.1f, 0.1f);
+    Block()->SetValue(3, 0, selfIllum);  // any change: update again
     Update(5);
     EXPECT_EQ(shader->GetSpecularClr(0, FALSE), diffuse);
     EXPECT_EQ(Block()->GetColor(2), diffuse);
@@ -288,8 +291,9 @@ TEST_F(ShaderTest, IllumParamsCarryTheChannelsByLocks) {
         int adLock, dsLock, useSelfIllumColor;
         Color ambient, specular, selfIllum;
     };
-    const Color amb(0.1f, 0.2f, 0.3f), dif(0.4f, 0.5f, 0.6f), spe(0.7f, 0.8f, 0.9f);
-    const Color sic(0.2f, 0.0f, 0.1f);
+    // Not const: the block takes colours by non-const reference.
+    Color amb(0.1f, 0.2f, 0.3f), dif(0.4f, 0.5f, 0.6f), spe(0.7f, 0.8f, 0.9f);
+    Color sic(0.2f, 0.0f, 0.1f);
     const Case cases[] = {
         {0, 0, 0, amb, spe, Color(0.25f, 0.25f, 0.25f)},
         {1, 1, 1, dif, dif, sic},

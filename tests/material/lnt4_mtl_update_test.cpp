@@ -92,7 +92,8 @@ TEST_F(ToonUpdateTest, CacheHoldsTheBasicParametersScaled) {
         else
             Basic()->SetValue(c.id, 0, static_cast<int>(c.stored));
     }
-    Basic()->SetValue(mtl_hiColor, 0, Color(0.1f, 0.2f, 0.3f));
+    Color hiColor(0.1f, 0.2f, 0.3f);
+    Basic()->SetValue(mtl_hiColor, 0, hiColor);
     Basic()->SetValue(mtl_hiMapChannel, 0, 7);
     Basic()->SetValue(mtl_strokeRemoveHiddenSurfce, 0, 1);
     const ToonMtlCache& cache = Updated();
@@ -170,7 +171,8 @@ TEST_F(ToonUpdateTest, InternalShaderIsMadeWithTheMaterialAndSetAtEachUpdate) {
 
 TEST_F(ToonUpdateTest, AdvancedSettingsAreCopiedAndFollowTheirChanges) {
     AdvancedBlock()->SetValue(mtlex_sblendEnable, 0, 1);
-    AdvancedBlock()->SetValue(mtlex_sblendColor, 0, Color(0.2f, 0.3f, 0.4f));
+    Color sblendColor(0.2f, 0.3f, 0.4f);
+    AdvancedBlock()->SetValue(mtlex_sblendColor, 0, sblendColor);
     EXPECT_EQ(Updated().ex, Advanced()->Values());
     EXPECT_EQ(mtl->Cache().ex.sblendEnable, 1);
     // A change of the advanced settings makes the material update again.

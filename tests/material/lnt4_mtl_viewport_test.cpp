@@ -116,7 +116,8 @@ protected:
 TEST_F(ViewportTest, LegacyModeShowsTheBasicMaterialsColoursOnlyWhenOneIsSet) {
     BasicMtl()->SetDiffuse(Color(0.1f, 0.2f, 0.3f), 0);
     BasicMtl()->SetShininess(0.7f, 0);
-    Basic()->SetValue(mtl_hiColor, 0, Color(1.0f, 0.5f, 0.0f));
+    Color hiColor(1.0f, 0.5f, 0.0f);
+    Basic()->SetValue(mtl_hiColor, 0, hiColor);
     Update();
     EXPECT_EQ(GetLegacyViewportMode(), 0);
     EXPECT_EQ(mtl->GetDiffuse(), mtl->Cache().viewportDiffuse);

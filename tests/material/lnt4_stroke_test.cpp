@@ -566,7 +566,8 @@ TEST_F(StrokeMapTest, StrokeShadeContextForwardsAndCarriesIndexAndScale) {
 // A zone's first evaluation at a point is cached; blend amount and mode come from the map.
 TEST_F(StrokeMapTest, EvalStrokeColorCachesPerPointAndAppliesTheBlendAmount) {
     Block(Refs::StrokesBlockRef)->SetValue(stroke_size, 0, 100.0f);  // alpha 1 everywhere
-    Block(Refs::StrokesBlockRef)->SetValue(stroke_color, 0, Color(0.5f, 0.25f, 1.0f));
+    Color colour(0.5f, 0.25f, 1.0f);
+    Block(Refs::StrokesBlockRef)->SetValue(stroke_color, 0, colour);
     Block(Refs::StrokesBlockRef)->SetValue(stroke_blendAmount, 0, 50.0f);
     Block(Refs::StrokesBlockRef)->SetValue(stroke_blendMode, 0, 3);
     Interval valid = FOREVER;
@@ -638,7 +639,8 @@ TEST_F(StrokeMapTest, RandomUAndVShiftThePatternByTheIndexsDraws) {
 TEST_F(StrokeMapTest, TextureAndZoneReadTheSameCoverageDifferently) {
     IParamBlock2* strokes = Block(Refs::StrokesBlockRef);
     strokes->SetValue(stroke_size, 0, 3.0f);
-    strokes->SetValue(stroke_color, 0, Color(0.6f, 0.3f, 0.9f));
+    Color colour(0.6f, 0.3f, 0.9f);
+    strokes->SetValue(stroke_color, 0, colour);
     strokes->SetValue(stroke_blendAmount, 0, 50.0f);
     strokes->SetValue(stroke_anti, 0, 100.0f);  // soft all through
     Interval valid = FOREVER;
@@ -696,7 +698,8 @@ TEST_F(StrokeMapTest, CurvatureBendsTheRowsByTheSquareOfX) {
 TEST_F(StrokeMapTest, TheColourMapMixesIntoTheBaseByItsOpacity) {
     IParamBlock2* strokes = Block(Refs::StrokesBlockRef);
     strokes->SetValue(stroke_size, 0, 100.0f);  // the base everywhere
-    strokes->SetValue(stroke_color, 0, Color(1.0f, 0.0f, 0.0f));
+    Color colour(1.0f, 0.0f, 0.0f);
+    strokes->SetValue(stroke_color, 0, colour);
     map->SetSubTexmap(
         0, new host::ConstantColorMap(AColor(0.2f, 0.4f, 0.6f, 0.5f)));  // held by the map
     struct Case {

@@ -158,7 +158,8 @@ TEST_F(StrokeRenderTest, AngleSpacingAndWidthFollowTheSettings) {
 }
 
 TEST_F(StrokeRenderTest, ColourFollowsTheStrokeColour) {
-    stroke->GetParamBlock(1)->SetValue(stroke_color, 0, Color(1.0f, 0.0f, 0.0f));
+    Color colour(1.0f, 0.0f, 0.0f);
+    stroke->GetParamBlock(1)->SetValue(stroke_color, 0, colour);
     auto image = Render(1);
     ASSERT_NE(image, nullptr);
     const int o = (Size - Window) / 2;
@@ -176,7 +177,8 @@ TEST_F(StrokeRenderTest, ColourFollowsTheStrokeColour) {
 
 // Fully covered pixels show a bar's own colour: green and blue as set, red spread by the range.
 TEST_F(StrokeRenderTest, ColourRangeSpreadsTheBarsWithinItsAmount) {
-    stroke->GetParamBlock(1)->SetValue(stroke_color, 0, Color(0.5f, 0.5f, 0.5f));
+    Color colour(0.5f, 0.5f, 0.5f);
+    stroke->GetParamBlock(1)->SetValue(stroke_color, 0, colour);
     Set(stroke_length, 20.0f);
     Set(stroke_hSpace, 10.0f);
     stroke->GetParamBlock(4)->SetValue(stroke_colorRangeR, 0, 40.0f);

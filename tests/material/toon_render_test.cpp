@@ -269,7 +269,8 @@ TEST_F(ToonRenderTest, HighlightFollowsTheShapedHighlight) {
     IParamBlock2* basic = toon->GetParamBlock(0);
     basic->SetValue(mtl_hiLevel, 0, 100);
     basic->SetValue(mtl_hiGloss, 0, 40);
-    basic->SetValue(mtl_hiColor, 0, Color(1.0f, 1.0f, 1.0f));
+    Color hiColor(1.0f, 1.0f, 1.0f);
+    basic->SetValue(mtl_hiColor, 0, hiColor);
     Build(toon);
     Probe();
     auto image = Render(2);

@@ -173,8 +173,10 @@ TEST_F(ParamBlock, TypedValuesRoundTrip) {
     Mtl* mtl = new host::PlainMtl();
     EXPECT_TRUE(block->SetValue(pInt, 0, 42));
     EXPECT_TRUE(block->SetValue(pFloat, 0, 1.25f));
-    EXPECT_TRUE(block->SetValue(pColor, 0, Color(0.1f, 0.2f, 0.3f)));
-    EXPECT_TRUE(block->SetValue(pPoint, 0, Point3(1, 2, 3)));
+    Color colour(0.1f, 0.2f, 0.3f);
+    Point3 point(1, 2, 3);
+    EXPECT_TRUE(block->SetValue(pColor, 0, colour));
+    EXPECT_TRUE(block->SetValue(pPoint, 0, point));
     EXPECT_TRUE(block->SetValue(pBool, 0, FALSE));
     EXPECT_TRUE(block->SetValue(pName, 0, L"Outline \U0001F600"));
     EXPECT_TRUE(block->SetValue(pNode, 0, node));
@@ -222,7 +224,8 @@ TEST_F(ParamBlock, AValueOfAnotherKindOrABadEntryIsRefused) {
     int i = -7;
     EXPECT_FALSE(block->SetValue(pColor, 0, 3));
     EXPECT_FALSE(block->SetValue(pInt, 0, L"text"));
-    EXPECT_FALSE(block->SetValue(pName, 0, Point3(1, 1, 1)));
+    Point3 ones(1, 1, 1);
+    EXPECT_FALSE(block->SetValue(pName, 0, ones));
     EXPECT_FALSE(block->SetValue(99, 0, 1));
     EXPECT_FALSE(block->SetValue(pIntTab, 0, 1, 2));
     EXPECT_FALSE(block->SetValue(pIntTab, 0, 1, -1));
@@ -257,7 +260,8 @@ TEST_F(ParamBlock, AnimateModeKeysAnimatableParametersAtTheSetTime) {
     EXPECT_FALSE(block->KeyFrameAtTime(pFloat, 10));
     host::SetAnimateMode(true);
     block->SetValue(pFloat, 10, 2.0f);
-    block->SetValue(pColor, 10, Color(0, 0, 1));
+    Color blue(0, 0, 1);
+    block->SetValue(pColor, 10, blue);
     host::SetAnimateMode(false);
     EXPECT_TRUE(block->KeyFrameAtTime(pFloat, 10));
     EXPECT_FALSE(block->KeyFrameAtTime(pFloat, 0));
@@ -428,6 +432,18 @@ TEST_F(ParamBlock, BadTableEditsChangeNothing) {
     EXPECT_EQ(Ints(pIntTab), (std::vector<int>{4, 4}));
     EXPECT_TRUE(accessor.events.empty());
     EXPECT_TRUE(owner.heard.empty());
+}
+
+// The float form is the one the block's interface declares (with room to reserve, which
+// the block's tables do not need): values go in converted to the table's type.
+TEST_F(ParamBlock, FloatsAppendConvertedAndTheReservedRoomChangesNothing) {
+    float values[] = {2.9f, -1.5f};
+    EXPECT_EQ(block->Append(pIntTab, 2, values, 8), 2);
+    EXPECT_EQ(Ints(pIntTab), (std::vector<int>{4, 4, 2, -1}));
+    EXPECT_EQ(block->Count(pIntTab), 4);
+    EXPECT_EQ(block->Append(pFloat, 1, values), -1);  // not a table
+    EXPECT_EQ(block->Append(pName, 1, values), -1);
+    EXPECT_EQ(block->GetFloat(pFloat), 0.5f);
 }
 
 TEST_F(ParamBlock, ResetAllReturnsToTheResetDefaultsAndKeepsTheOwnersReferences) {

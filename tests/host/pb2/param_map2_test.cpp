@@ -383,7 +383,8 @@ TEST_F(ParamMap, BlockChangeRefreshesControlsAtOnceAndUpdatesTheProcedureLater) 
     IParamMap2* map = MakeRollout();
     log.clear();
     block->SetValue(pUiCount, 0, 9);
-    block->SetValue(pUiColor, 0, Color(0.0f, 0.0f, 1.0f));
+    Color blue(0.0f, 0.0f, 1.0f);
+    block->SetValue(pUiColor, 0, blue);
     EXPECT_EQ(Spinner(map, 1002)->GetIVal(), 9);
     EXPECT_EQ(GetIColorSwatch(Item(map, 1006))->GetColor(), RGB(0, 0, 255));
     EXPECT_TRUE(log.empty());
