@@ -19,6 +19,7 @@ namespace {
 constexpr std::uint64_t PageBytes = 4096;
 
 const char* const CutShort = "the file is cut short: its headers place data past its end";
+const char* const ProtectsOrReads = "a segment the loader protects or reads";
 
 // Whether [offset, offset + size) lies inside [0, limit), without overflow.
 bool Inside(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
@@ -117,7 +118,7 @@ private:
                     ProtectedPages(s);
                     break;
                 case PT_GNU_EH_FRAME:
-                    InMemory(s.p_vaddr, s.p_memsz, "a segment the loader protects or reads");
+                    InMemory(s.p_vaddr, s.p_memsz, ProtectsOrReads);
                     break;
                 default:
                     break;
@@ -148,8 +149,7 @@ private:
     // its page's end, past the data of the segment that holds it. What the loader protects
     // must be pages the loaded segments map.
     void ProtectedPages(const Elf64_Phdr& s) {
-        const char* const what =
-            "a segment the loader protects or reads lies outside its loaded segments";
+        const std::string what = std::string(ProtectsOrReads) + " lies outside its loaded segments";
         if (s.p_vaddr + s.p_memsz < s.p_vaddr) Fail(what);
         // Counted in pages, which rounding up cannot overflow.
         const std::uint64_t firstPage = s.p_vaddr / PageBytes;
