@@ -366,8 +366,11 @@ TEST_F(DlopenLoad, AProtectedRangeIsHeldToThePagesTheSegmentsMap) {
 
 // Under the sanitizers the thousands of changed files take minutes; the default tree runs
 // them.
+// (g++ names the sanitizers by macros, clang by features.)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
 #else
 constexpr bool Sanitized = false;
 #endif
