@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -18,6 +19,7 @@ namespace {
 constexpr std::uint64_t PageBytes = 4096;
 
 const char* const CutShort = "the file is cut short: its headers place data past its end";
+const char* const ProtectsOrReads = "a segment the loader protects or reads";
 
 // Whether [offset, offset + size) lies inside [0, limit), without overflow.
 bool Inside(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
@@ -113,14 +115,15 @@ private:
                     InFile(s.p_vaddr, s.p_filesz, "its thread-local data");
                     break;
                 case PT_GNU_RELRO:
+                    ProtectedPages(s);
+                    break;
                 case PT_GNU_EH_FRAME:
-                    InMemory(s.p_vaddr, s.p_memsz, "a segment the loader protects or reads");
+                    InMemory(s.p_vaddr, s.p_memsz, ProtectsOrReads);
                     break;
                 default:
                     break;
             }
             if (s.p_type == PT_DYNAMIC) dynamicSegment = s;
-            if (s.p_type == PT_GNU_RELRO) relro = s;
             if (s.p_type == PT_NOTE || s.p_type == PT_GNU_PROPERTY) CheckNotes(s);
         }
         if (!dynamicSegment) Fail("it has no dynamic segment");
@@ -139,6 +142,27 @@ private:
                 Fail("a note runs past its segment");
             at += std::min(name + desc, end - at);
         }
+    }
+
+    // After relocation the loader makes read-only the pages from the one the range starts on
+    // up to the one its end falls on, that end not included: a linker may pad the range to
+    // its page's end, past the data of the segment that holds it. What the loader protects
+    // must be pages the loaded segments map.
+    void ProtectedPages(const Elf64_Phdr& s) {
+        const std::string what = std::string(ProtectsOrReads) + " lies outside its loaded segments";
+        if (s.p_vaddr + s.p_memsz < s.p_vaddr) Fail(what);
+        // Counted in pages, which rounding up cannot overflow.
+        const std::uint64_t firstPage = s.p_vaddr / PageBytes;
+        const std::uint64_t endPage = (s.p_vaddr + s.p_memsz) / PageBytes;
+        std::uint64_t mappedTo = firstPage;  // the pages before it are mapped
+        for (const Elf64_Phdr& load : loads) {
+            const std::uint64_t end = load.p_vaddr + load.p_memsz;
+            const std::uint64_t loadEndPage = end / PageBytes + (end % PageBytes != 0);
+            if (load.p_vaddr / PageBytes <= mappedTo && mappedTo < loadEndPage)
+                mappedTo = loadEndPage;
+        }
+        if (mappedTo < endPage) Fail(what);
+        relro = std::pair{firstPage * PageBytes, endPage * PageBytes};
     }
 
     // The loaded segment that holds the address range in memory, or none.
@@ -480,8 +504,7 @@ private:
         if (names.sh_type == SHT_NOBITS) Fail("its section names are not in the file");
         // The loader makes these pages read-only once relocated: they may hold only what
         // relocation fills (with RTLD_NOW, the jump slots too), never data written later.
-        const std::uint64_t from = relro->p_vaddr & ~(PageBytes - 1);
-        const std::uint64_t to = (relro->p_vaddr + relro->p_memsz) & ~(PageBytes - 1);
+        const auto [from, to] = *relro;
         for (const Elf64_Shdr& section : sections) {
             if (!(section.sh_flags & SHF_WRITE) || (section.sh_flags & SHF_TLS) ||
                 section.sh_size == 0 || section.sh_addr >= to ||
@@ -510,7 +533,8 @@ private:
     std::vector<Elf64_Phdr> segments;
     std::vector<Elf64_Phdr> loads;  // in file order, which the loader requires be ascending
     std::optional<Elf64_Phdr> dynamicSegment;
-    std::optional<Elf64_Phdr> relro;
+    // The addresses the loader makes read-only after relocation: [first, end).
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> relro;
     std::vector<Elf64_Dyn> dynamic;
     // The constructor and destructor tables: (address, bytes).
     std::vector<std::pair<std::uint64_t, std::uint64_t>> functionTables;

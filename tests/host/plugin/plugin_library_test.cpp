@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,10 +274,103 @@ TEST_F(DlopenLoad, AFileItsOwnHeadersDoNotFitIsRefusedUnmapped) {
     }
 }
 
+// The part made read-only after relocation, as a linker that pads it to its page's end
+// writes it: its own loaded segment ends mid-page, the next starts in that page. The test
+// module's writable segment is split where the section holding the last protected byte
+// starts (the note's header, which the loader does without, becomes the second half), and
+// the protected range is then given each end.
+TEST_F(DlopenLoad, AProtectedRangeIsHeldToThePagesTheSegmentsMap) {
+    std::ifstream in(TEST_MODULE_PATH, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), {}};
+    auto at = [&](auto& value, std::size_t offset) {
+        ASSERT_LE(offset + sizeof value, whole.size());
+        std::memcpy(&value, whole.data() + offset, sizeof value);
+    };
+    Elf64_Ehdr header{};
+    at(header, 0);
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        at(segments[i], header.e_phoff + i * sizeof(Elf64_Phdr));
+    auto index = [&](auto test) {
+        return std::find_if(segments.begin(), segments.end(), test) - segments.begin();
+    };
+    const auto data = index([](auto& s) { return s.p_type == PT_LOAD && (s.p_flags & PF_W); });
+    const auto relro = index([](auto& s) { return s.p_type == PT_GNU_RELRO; });
+    const auto note = index([](auto& s) { return s.p_type == PT_NOTE; });
+    ASSERT_LT(data, note);
+    ASSERT_LT(relro, std::ssize(segments));
+    const std::uint64_t protectedEnd = segments[relro].p_vaddr + segments[relro].p_memsz;
+    std::uint64_t cut = 0;
+    for (std::size_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section{};
+        at(section, header.e_shoff + i * sizeof section);
+        if ((section.sh_flags & SHF_ALLOC) && section.sh_addr < protectedEnd &&
+            protectedEnd - 1 < section.sh_addr + section.sh_size)
+            cut = section.sh_addr;
+    }
+    const Elf64_Phdr rw = segments[data];
+    ASSERT_GT(cut, rw.p_vaddr);
+    ASSERT_NE(cut % 4096, 0u);
+    const std::uint64_t head = cut - rw.p_vaddr;
+    Elf64_Phdr first = rw, second = rw;
+    first.p_filesz = first.p_memsz = head;
+    second.p_offset += head;
+    second.p_vaddr = second.p_paddr = cut;
+    second.p_filesz -= head;
+    second.p_memsz -= head;
+    const std::uint64_t pageAfterCut = (cut / 4096 + 1) * 4096;
+    const std::uint64_t mappedEnd = (rw.p_vaddr + rw.p_memsz + 4095) / 4096 * 4096;
+
+    const ScratchFolder dir("lnt4-elf-relro");
+    const std::string outside =
+        "the file is damaged: a segment the loader protects or reads lies outside its loaded "
+        "segments";
+    struct Case {
+        std::string name;
+        std::uint64_t protectedBytes;  // from the range's start
+        std::string why;               // empty: it loads
+    };
+    const std::uint64_t start = segments[relro].p_vaddr;
+    const Case cases[] = {
+        {"padded to the page's end past its segment", pageAfterCut - start, ""},
+        {"a page past the mapped pages", mappedEnd + 4096 - start, outside},
+        {"its end past the address space", ~std::uint64_t{0} - start + 4097, outside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = whole;
+        Elf64_Phdr changed = segments[relro];
+        changed.p_memsz = c.protectedBytes;
+        auto put = [&](const Elf64_Phdr& s, std::ptrdiff_t i) {
+            std::memcpy(bytes.data() + header.e_phoff + i * sizeof s, &s, sizeof s);
+        };
+        put(first, data);
+        put(second, note);
+        put(changed, relro);
+        const auto folder = dir.path / std::to_string(&c - cases);
+        std::filesystem::create_directory(folder);
+        const auto path = folder / "Lintra4Test_2016.dlt";
+        std::ofstream(path, std::ios::binary) << bytes;
+        std::string error;
+        auto lib = host::PluginLibrary::Load(path, error);
+        if (c.why.empty()) {
+            ASSERT_TRUE(lib) << error;
+            EXPECT_EQ(lib->NumberClasses(), 1);
+            lib->Unload();
+        } else {
+            EXPECT_FALSE(lib);
+            EXPECT_EQ(error, "cannot load plug-in " + path.string() + ": " + c.why);
+        }
+    }
+}
+
 // Under the sanitizers the thousands of changed files take minutes; the default tree runs
 // them.
+// (g++ names the sanitizers by macros, clang by features.)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
 #else
 constexpr bool Sanitized = false;
 #endif
