@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/plugin/class_desc.h"
+#include "host/plugin/superclass_ids.h"
 #include "host/ref/indirect_ref_targ_container.h"
 #include "host/scenefile/builtin_classes.h"
 
