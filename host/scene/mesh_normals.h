@@ -14,7 +14,7 @@
 
 class GraphicsWindow;
 
-// Flags of a normal specification.
+// Flags of a mesh's record of specified normals.
 inline constexpr DWORD MESH_NORMAL_NORMALS_BUILT = 0x02;
 inline constexpr DWORD MESH_NORMAL_MODIFIER_SUPPORT = 0x20;
 
@@ -51,8 +51,8 @@ public:
 
     // Face i and normal i; an index outside the lists throws std::out_of_range.
     MeshNormalFace& Face(int i);
-    // Normal i stays writable through a const spec: the normals are the mesh's data, not
-    // the spec's state.
+    // Normal i stays writable through a const object: the normals are the mesh's data,
+    // not this record's own state.
     Point3& Normal(int i) const;
     // The normal index of a face corner, or -1 outside the lists.
     int GetNormalIndex(int face, int corner) const;

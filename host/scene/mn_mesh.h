@@ -118,8 +118,8 @@ public:
     bool SetNumNormals(int n);
     // An index outside the lists throws std::out_of_range.
     MNNormalFace& Face(int i);
-    // Normal i stays writable through a const spec: the normals are the mesh's data, not
-    // the spec's state.
+    // Normal i stays writable through a const object: the normals are the mesh's data,
+    // not this record's own state.
     Point3& Normal(int i) const;
     int GetNormalIndex(int face, int corner) { return CornerNormal(face, corner); }
     Point3 GetNormal(int face, int corner) const;

@@ -522,7 +522,7 @@ struct GroupScratch {
 
 void AddMaterials(const std::vector<tinyobj::material_t>& materials,
                   const std::vector<int>& fileMaterialOfId, ObjGroup& group) {
-    // Material ids were numbered in first-use order; the specs follow them.
+    // Material ids were numbered in first-use order; the material descriptions follow them.
     std::vector<SceneMaterialSpec> specs(fileMaterialOfId.size());
     for (std::size_t id = 0; id < specs.size(); ++id) {
         SceneMaterialSpec& spec = specs[id];
