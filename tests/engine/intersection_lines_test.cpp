@@ -518,6 +518,46 @@ TEST(DetectIntersections, FacesSharingAnEdgeAreNotPairedWithEachOther) {
     }
 }
 
+// Two fans whose hinges meet at one corner only: blades of one fan cross blades of the
+// other from that corner, so a node pair whose faces share one corner must still be paired.
+// The same blades as two objects give the same pieces through the object-pair path.
+TEST(DetectIntersections, FansMeetingAtOneCornerStillCrossEachOther) {
+    constexpr int Blades = 256;
+    auto fan = [](std::vector<Point3>& v, std::vector<RenderFace>& faces, Point3 hinge,
+                  auto corner) {
+        const auto origin = static_cast<std::uint32_t>(v.size());
+        v.push_back({0, 0, 0});
+        v.push_back(hinge);
+        for (int i = 0; i < Blades; ++i) {
+            const double angle = std::numbers::pi * (0.1 + 0.3 * (i + 0.5) / Blades);
+            v.push_back(
+                corner(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))));
+            faces.push_back(Face(origin, origin + 1, static_cast<std::uint32_t>(v.size() - 1)));
+        }
+    };
+    auto blades = [&](bool alongY, bool alongX) {
+        std::vector<Point3> v;
+        std::vector<RenderFace> faces;
+        if (alongY) fan(v, faces, {0, 1, 0}, [](float c, float s) { return Point3{c, 0.5f, -s}; });
+        if (alongX) fan(v, faces, {1, 0, 0}, [](float c, float s) { return Point3{0.5f, c, -s}; });
+        return TwoSided(MakeObject(std::move(v), std::move(faces), Pose(0.4f, 0.3f, {0, 0, -10})));
+    };
+    auto pieces = [](const std::vector<std::shared_ptr<RenderObject>>& objects) {
+        auto scene = MakeScene(objects);
+        LineDetectionSettings settings =
+            MakeSettings(static_cast<int>(objects.size()), {EdgeKind::Intersection});
+        DetectRun run = RunDetect(*scene, settings);
+        EXPECT_TRUE(run.ok) << run.error;
+        std::size_t n = 0;
+        for (const IntersectionRecord& record : run.result.intersections)
+            n += record.visibleEdges.Size() + record.hiddenEdges.Size();
+        return n;
+    };
+    const std::size_t asTwo = pieces({blades(true, false), blades(false, true)});
+    ASSERT_GT(asTwo, std::size_t{Blades});
+    EXPECT_EQ(pieces({blades(true, true)}), asTwo);
+}
+
 TEST(DetectIntersections, NeighboursAcrossAnEdgeAreNotIntersected) {
     // A folded strip: the two triangles share an edge and a closed box shares many.
     auto scene =
