@@ -167,7 +167,10 @@ public:
         }
         const std::int32_t j = s - prepareCount;
         if (j >= static_cast<std::int32_t>(jobs.size())) {
-            if (queries[worker]) visibilityWork += VisibilityWork(*queries[worker]);
+            if (queries[worker]) {
+                visibilityWork += VisibilityWork(*queries[worker]);
+                visibilityFaceTests += queries[worker]->FaceTests();
+            }
             queries[worker].reset();
             scratch[worker].reset();
             pairScratch[worker].reset();
@@ -238,6 +241,13 @@ public:
             if (query) work += VisibilityWork(*query);
         }
         return work;
+    }
+    std::int64_t VisibilityFaceTestsDone() const {
+        std::int64_t tests = visibilityFaceTests;
+        for (const auto& query : queries) {
+            if (query) tests += query->FaceTests();
+        }
+        return tests;
     }
 
     // Appends the pieces of split jobs to their records, in part order, which gives the
@@ -612,7 +622,8 @@ private:
     std::vector<std::vector<std::int32_t>> runScratch;  // one per worker
     std::int64_t partnerRectTests = 0;
     std::atomic<std::int64_t> visibilityWork{0};  // of the queries workers have released
-    std::vector<DetectionJob> pairJobs;           // until BuildJobs puts them after the object jobs
+    std::atomic<std::int64_t> visibilityFaceTests{0};
+    std::vector<DetectionJob> pairJobs;  // until BuildJobs puts them after the object jobs
     std::vector<DetectionJob> jobs;
     // One per batch job, each written only by its job: the records that found lines.
     std::vector<std::vector<IntersectionRecord>> batchRecords;
@@ -658,6 +669,8 @@ bool DetectLines(LineDetectionResult& result, const LineDetectionSettings& setti
             process->MergeParts();
             if (options.visibilityWork != nullptr)
                 *options.visibilityWork = process->VisibilityWorkDone();
+            if (options.visibilityFaceTests != nullptr)
+                *options.visibilityFaceTests = process->VisibilityFaceTestsDone();
         }
         return !IsHostAborted(delegate);
     } catch (const std::bad_alloc& e) {

@@ -26,6 +26,9 @@ struct DetectionOptions {
     // which grows with the edges and what overlaps each sample, not with the objects that
     // overlap each edge.
     std::int64_t* visibilityWork = nullptr;
+    // When given, set to how many faces the occluder and masker tests looked at: the
+    // per-sample part of that cost.
+    std::int64_t* visibilityFaceTests = nullptr;
 };
 
 // Fills the empty result with the scene's edge pieces. True on success; false with a

@@ -37,6 +37,11 @@ bool DepthOverlaps(const ISectNode& node, float low, float high) {
     return node.zMax >= low && node.zMin <= high;
 }
 
+// The pencils' plane bounds hold for segments from the camera origin.
+bool FromOrigin(const Point3& p) {
+    return p.x == 0.0f && p.y == 0.0f && p.z == 0.0f;
+}
+
 }  // namespace
 
 std::int32_t LineSetOfFace(const LineDetectionSettings& settings, std::int32_t objectIndex,
@@ -281,6 +286,12 @@ void FaceTreeQuery::ListCandidates() {
                              static_cast<std::int32_t>(set), candidates);
     }
     GroupCandidates();
+    if (++listStamp == 0) {
+        // After a wrap no old mark may look current.
+        for (PencilState& state : pencilStates)
+            std::fill(state.candidateStamp.begin(), state.candidateStamp.end(), 0u);
+        listStamp = 1;
+    }
 }
 
 void FaceTreeQuery::ListObjectCandidates(std::int32_t o, std::int32_t set,
@@ -681,8 +692,17 @@ std::int32_t FaceTreeQuery::FirstOccluder(std::int32_t first, std::int32_t last,
                                           const LineDetectionSettings& settings,
                                           const ObjectMask* skipMask, float margin) {
     const bool grouped = !groups.groupOf.empty();
+    // Pencil faces are asked once per question, after the walks.
+    const bool pencilled = PencilsApply() && FromOrigin(p0) && pencilBuilds > 0;
     auto test = [&](std::int32_t i) {
         const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
+        const FacePencils* pencils = pencilled ? BuiltPencils(candidate.objectIndex) : nullptr;
+        if (pencils != nullptr) {
+            if (PencilOnly(candidate)) return false;
+            if (skipMask != nullptr && MaskHas(*skipMask, candidate.objectIndex)) return false;
+            return OccluderTest(candidate, candidate.objectIndex, s, p0, p1, exclusions, planes,
+                                settings, margin, pencils);
+        }
         const std::span<const std::int32_t> copies = Copies(candidate);
         if (copies.size() > 1 &&
             !OccluderTest(candidate, -1, s, p0, p1, {}, planes, settings, margin)) {
@@ -696,6 +716,26 @@ std::int32_t FaceTreeQuery::FirstOccluder(std::int32_t first, std::int32_t last,
         }
         return false;
     };
+    if (pencilled) {
+        // Candidates whose walks meet only pencil faces are passed over without a look.
+        const std::vector<std::int32_t>& w = WalkableCandidates();
+        const auto begin = std::lower_bound(w.begin(), w.end(), first);
+        const auto end = std::lower_bound(begin, w.end(), last);
+        auto tried = [&](std::int32_t i) {
+            return (!grouped || GroupMayHide(i, s, p0, p1)) && test(i);
+        };
+        if (!backwards) {
+            for (auto it = begin; it != end; ++it) {
+                if (tried(*it)) return *it;
+            }
+        } else {
+            for (auto it = end; it != begin;) {
+                --it;
+                if (tried(*it)) return *it;
+            }
+        }
+        return -1;
+    }
     if (!backwards) {
         for (std::int32_t i = first; i < last;) {
             if (grouped && !GroupMayHide(i, s, p0, p1)) {
@@ -766,6 +806,7 @@ void FaceTreeQuery::FixProbeMasks(const ObjectMask* depthMask, const ObjectMask*
     }
     auto build = [&](MaskedList& list, const ObjectMask* mask, bool rayOrdered) {
         list.mask = mask;
+        list.walkableBuilds = -1;
         list.entries.clear();
         list.copies.clear();
         list.copyStart.assign(1, 0);
@@ -895,50 +936,220 @@ bool FaceTreeQuery::ListsTarget(const std::vector<std::vector<NodeMaskEntry>>& t
     return false;
 }
 
-bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Point2 s,
-                                 const Point3& p0, const Point3& p1,
-                                 std::span<const FaceRef> exclusions,
-                                 std::span<const ClipPlane> planes,
-                                 const LineDetectionSettings& settings, float margin) {
-    ++candidateWalks;
-    const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
+bool FaceTreeQuery::PositionHides(const ObjectQueryRecord& r, std::int32_t o, std::int32_t p,
+                                  Point2 s, const Point3& p0, const Point3& p1,
+                                  std::span<const FaceRef> exclusions,
+                                  std::span<const ClipPlane> planes,
+                                  const LineDetectionSettings& settings, float margin) const {
+    const ISectTree& tree = *r.tree;
+    if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) return false;
+    const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+    const RenderFace& face = r.faces[f];
+    float c, a, b;
+    if (!PlaneSeparates(r.faceNormals[f], r.cameraVertices[face.v[0]], p0, p1, c, a, b) ||
+        !(std::fabs(b - c) > margin)) {
+        return false;
+    }
+    if (IsExcluded(exclusions, o, f) || IsSegmentPointClipped(p0, p1, c, a, b, planes)) {
+        return false;
+    }
+    if ((r.faceFlags[f] & FaceFlag::MaskingOffTargets) == 0) return true;
+    // Masking is off when one of the tested line's faces is a target of this slot.
     const ObjectDetectionSettings* objectSettings =
         o >= 0 && static_cast<std::size_t>(o) < settings.objectSettings.size()
             ? &settings.objectSettings[static_cast<std::size_t>(o)]
             : nullptr;
+    return objectSettings == nullptr || objectSettings->maskingOffTargets.empty() ||
+           exclusions.empty() ||
+           !ListsTarget(objectSettings->maskingOffTargets, face.materialId, exclusions);
+}
+
+bool FaceTreeQuery::OccluderTest(const Candidate& candidate, std::int32_t o, Point2 s,
+                                 const Point3& p0, const Point3& p1,
+                                 std::span<const FaceRef> exclusions,
+                                 std::span<const ClipPlane> planes,
+                                 const LineDetectionSettings& settings, float margin,
+                                 const FacePencils* pencils) {
+    ++candidateWalks;
+    const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const float low = std::min(p0.z, p1.z);
     const float high = std::max(p0.z, p1.z);
     const ISectTree& tree = *r.tree;
+    const ISectNode* nodes = tree.nodes.data();
     auto separates = [&](std::int32_t p) { return HidesAt(r, p, s, p0, p1); };
-    return WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
+    std::int64_t walked = 0;
+    const bool found = WalkTree(nodes, *candidate.node, [&](const ISectNode& node) {
+        if (pencils != nullptr && pencils->PencilOnly(static_cast<std::int32_t>(&node - nodes))) {
+            return WalkStep::Skip;
+        }
         if (!node.box.Contains(s) || !DepthOverlaps(node, low, high) ||
             !InCandidateArea(candidate, node) || NoKindHits(r, node, separates)) {
             return WalkStep::Skip;
         }
         if (!node.IsLeaf()) return WalkStep::Descend;
-        faceTests += node.last - node.occluderStart;
         for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
-            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
-            const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
-            const RenderFace& face = r.faces[f];
-            float c, a, b;
-            if (!PlaneSeparates(r.faceNormals[f], r.cameraVertices[face.v[0]], p0, p1, c, a, b) ||
-                !(std::fabs(b - c) > margin)) {
-                continue;
-            }
-            if (IsExcluded(exclusions, o, f) || IsSegmentPointClipped(p0, p1, c, a, b, planes)) {
-                continue;
-            }
-            if ((r.faceFlags[f] & FaceFlag::MaskingOffTargets) == 0) return WalkStep::Stop;
-            // Masking is off when one of the tested line's faces is a target of this slot.
-            if (objectSettings == nullptr || objectSettings->maskingOffTargets.empty() ||
-                exclusions.empty() ||
-                !ListsTarget(objectSettings->maskingOffTargets, face.materialId, exclusions)) {
+            if (pencils != nullptr && pencils->InPencil(p)) continue;
+            ++walked;
+            if (PositionHides(r, o, p, s, p0, p1, exclusions, planes, settings, margin)) {
                 return WalkStep::Stop;
             }
         }
         return WalkStep::Skip;
     });
+    faceTests += walked;
+    if (pencils == nullptr) CountWalked(candidate.objectIndex, walked);
+    return found;
+}
+
+namespace {
+
+// Objects whose walks have tested this many times their positions (and a few more) get
+// their pencils looked for: the search costs about one such pass.
+constexpr std::int64_t PencilWalkFactor = 8;
+constexpr std::int64_t PencilWalkExtra = 4096;
+
+}  // namespace
+
+void FaceTreeQuery::CountWalked(std::int32_t objectIndex, std::int64_t walked) {
+    if (!PencilsApply()) return;
+    if (pencilStates.size() != objects.size()) pencilStates.resize(objects.size());
+    PencilState& state = pencilStates[static_cast<std::size_t>(objectIndex)];
+    if (state.built) return;
+    state.walked += walked;
+    const ObjectQueryRecord& r = objects[static_cast<std::size_t>(objectIndex)];
+    const auto positions = static_cast<std::int64_t>(r.tree->faceIndices.size());
+    if (state.walked < PencilWalkFactor * positions + PencilWalkExtra) return;
+    state.built = true;
+    auto pencils = std::make_unique<FacePencils>(*r.tree, r.faces, r.faceNormals, r.cameraVertices,
+                                                 r.screenVertices);
+    if (pencils->Empty()) return;
+    state.pencils = std::move(pencils);
+    ++pencilBuilds;
+}
+
+void FaceTreeQuery::MarkPencilCandidates() {
+    if (markedStamp == listStamp && markedBuilds == pencilBuilds) return;
+    markedStamp = listStamp;
+    markedBuilds = pencilBuilds;
+    pencilObjects.clear();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& candidate = candidates[i];
+        if (BuiltPencils(candidate.objectIndex) == nullptr) continue;
+        PencilState& state = pencilStates[static_cast<std::size_t>(candidate.objectIndex)];
+        const std::size_t nodeCount =
+            objects[static_cast<std::size_t>(candidate.objectIndex)].tree->nodes.size();
+        if (state.candidateAt.size() != nodeCount) {
+            state.candidateAt.assign(nodeCount, -1);
+            state.candidateStamp.assign(nodeCount, 0u);
+        }
+        const auto node = static_cast<std::size_t>(
+            candidate.node -
+            objects[static_cast<std::size_t>(candidate.objectIndex)].tree->nodes.data());
+        state.candidateAt[node] = static_cast<std::int32_t>(i);
+        state.candidateStamp[node] = listStamp;
+        // An object's candidates come one after another.
+        if (pencilObjects.empty() || pencilObjects.back() != candidate.objectIndex) {
+            pencilObjects.push_back(candidate.objectIndex);
+        }
+    }
+}
+
+void FaceTreeQuery::ListWalkable(std::span<const Candidate> entries,
+                                 std::vector<std::int32_t>& out) const {
+    out.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!PencilOnly(entries[i])) out.push_back(static_cast<std::int32_t>(i));
+    }
+}
+
+const std::vector<std::int32_t>& FaceTreeQuery::WalkableCandidates() {
+    if (walkableStamp != listStamp || walkableBuilds != pencilBuilds) {
+        ListWalkable(candidates, walkable);
+        walkableStamp = listStamp;
+        walkableBuilds = pencilBuilds;
+    }
+    return walkable;
+}
+
+template <typename Enters>
+std::int32_t FaceTreeQuery::CandidateReaching(std::int32_t objectIndex, const FacePencils& pencils,
+                                              std::int32_t p, Enters&& enters) const {
+    const PencilState& state = pencilStates[static_cast<std::size_t>(objectIndex)];
+    const ISectNode* nodes = objects[static_cast<std::size_t>(objectIndex)].tree->nodes.data();
+    // Listed candidates do not nest: the first marked node above the leaf is the one.
+    std::int32_t top = -1;
+    for (std::int32_t x = pencils.LeafOf(p); x >= 0; x = pencils.Parent(x)) {
+        const auto k = static_cast<std::size_t>(x);
+        if (state.candidateStamp[k] == listStamp) {
+            top = x;
+            break;
+        }
+    }
+    if (top < 0) return -1;
+    const std::int32_t i = state.candidateAt[static_cast<std::size_t>(top)];
+    const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
+    for (std::int32_t x = pencils.LeafOf(p);; x = pencils.Parent(x)) {
+        if (!enters(candidate, nodes[x])) return -1;
+        if (x == top) return i;
+    }
+}
+
+bool FaceTreeQuery::PencilsHide(Point2 s, const Point3& p0, const Point3& p1,
+                                std::span<const FaceRef> exclusions,
+                                std::span<const ClipPlane> planes,
+                                const LineDetectionSettings& settings, const ObjectMask* skipMask,
+                                float margin, std::int32_t* hint) {
+    if (!PencilsApply() || !FromOrigin(p0) || pencilBuilds == 0) return false;
+    MarkPencilCandidates();
+    const float low = std::min(p0.z, p1.z);
+    const float high = std::max(p0.z, p1.z);
+    auto enters = [&](const Candidate& candidate, const ISectNode& node) {
+        return node.box.Contains(s) && DepthOverlaps(node, low, high) &&
+               InCandidateArea(candidate, node);
+    };
+    for (const std::int32_t o : pencilObjects) {
+        if (skipMask != nullptr && MaskHas(*skipMask, o)) continue;
+        const FacePencils& pencils = *BuiltPencils(o);
+        const ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+        std::int32_t holder = -1;
+        // A pencil face answers as the walk would have: only where a walk reaches its leaf.
+        const bool hidden = pencils.Visit(s, p1, true, [&](std::int32_t p) {
+            ++faceTests;
+            holder = CandidateReaching(o, pencils, p, enters);
+            return holder >= 0 &&
+                   PositionHides(r, o, p, s, p0, p1, exclusions, planes, settings, margin);
+        });
+        if (hidden) {
+            if (hint != nullptr) *hint = holder;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FaceTreeQuery::PencilsUnder(Point2 s, const Point3& dir, const Point3& origin,
+                                 const ObjectMask& mask, std::span<const FaceRef> exclusions,
+                                 std::span<const ClipPlane> planes, bool needDistance) {
+    if (!PencilsApply() || pencilBuilds == 0) return false;
+    ListCandidates();
+    MarkPencilCandidates();
+    auto enters = [&](const Candidate& candidate, const ISectNode& node) {
+        return node.box.Contains(s) && InCandidateArea(candidate, node);
+    };
+    for (const std::int32_t o : pencilObjects) {
+        if (!MaskHas(mask, o)) continue;
+        const FacePencils& pencils = *BuiltPencils(o);
+        const ObjectQueryRecord& r = objects[static_cast<std::size_t>(o)];
+        const std::int32_t copies[1] = {o};
+        if (pencils.Visit(s, Point3{}, false, [&](std::int32_t p) {
+                return CandidateReaching(o, pencils, p, enters) >= 0 &&
+                       PositionUnder(r, p, copies, s, dir, origin, exclusions, planes,
+                                     needDistance);
+            })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool FaceTreeQuery::IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
@@ -957,7 +1168,12 @@ bool FaceTreeQuery::IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
         if (i >= 0 && hint != nullptr) *hint = i;
         return i >= 0;
     };
-    if (hint == nullptr || *hint < 0 || *hint >= count) return first(0, count, false);
+    auto pencilsHide = [&] {
+        return PencilsHide(s, p0, p1, exclusions, planes, settings, nullptr, margin, hint);
+    };
+    if (hint == nullptr || *hint < 0 || *hint >= count) {
+        return first(0, count, false) || pencilsHide();
+    }
     // The last occluder first, then its object's other candidates outwards, then the rest.
     const std::int32_t h = *hint;
     if (first(h, h + 1, false)) return true;
@@ -969,7 +1185,7 @@ bool FaceTreeQuery::IsOccluded(Point2 s, const Point3& p0, const Point3& p1,
     while (runEnd < count && candidates[static_cast<std::size_t>(runEnd)].objectIndex == o)
         ++runEnd;
     return first(runStart, h, true) || first(h + 1, runEnd, false) || first(0, runStart, false) ||
-           first(runEnd, count, false);
+           first(runEnd, count, false) || pencilsHide();
 }
 
 bool FaceTreeQuery::IsOccludedByOthers(Point2 s, const Point3& p0, const Point3& p1,
@@ -981,7 +1197,8 @@ bool FaceTreeQuery::IsOccludedByOthers(Point2 s, const Point3& p0, const Point3&
     }
     StartQuestion();
     return FirstOccluder(0, static_cast<std::int32_t>(candidates.size()), false, s, p0, p1,
-                         exclusions, planes, settings, &mask) >= 0;
+                         exclusions, planes, settings, &mask) >= 0 ||
+           PencilsHide(s, p0, p1, exclusions, planes, settings, &mask, 0.0f, nullptr);
 }
 
 void FaceTreeQuery::StartQuestion() {
@@ -1091,16 +1308,34 @@ bool FaceTreeQuery::AnyFaceUnder(const MaskedList& list, Point2 s, const Point3&
     const bool listed = list.mask == &mask;
     if (!listed) ListCandidates();
     const std::size_t steps = listed ? list.entries.size() : candidates.size();
-    for (std::size_t k = 0; k < steps; ++k) {
+    const bool pencilled = PencilsApply() && pencilBuilds > 0;
+    auto tried = [&](std::size_t k) {
         const Candidate& candidate = listed ? list.entries[k] : candidates[k];
         const std::span<const std::int32_t> copies =
             listed ? list.CopiesAt(k) : CopiesInMask(candidate, mask);
-        if (!copies.empty() &&
-            FaceUnder(candidate, copies, s, dir, origin, exclusions, planes, needDistance)) {
-            return true;
+        return !copies.empty() &&
+               FaceUnder(candidate, copies, s, dir, origin, exclusions, planes, needDistance,
+                         pencilled ? BuiltPencils(candidate.objectIndex) : nullptr);
+    };
+    if (!pencilled) {
+        for (std::size_t k = 0; k < steps; ++k) {
+            if (tried(k)) return true;
         }
+        return false;
     }
-    return false;
+    // Entries whose walks meet only pencil faces are passed over; the pencils answer after.
+    const std::vector<std::int32_t>* indices = &WalkableCandidates();
+    if (listed) {
+        if (list.walkableBuilds != pencilBuilds) {
+            ListWalkable(list.entries, list.walkable);
+            list.walkableBuilds = pencilBuilds;
+        }
+        indices = &list.walkable;
+    }
+    for (const std::int32_t k : *indices) {
+        if (tried(static_cast<std::size_t>(k))) return true;
+    }
+    return PencilsUnder(s, dir, origin, mask, exclusions, planes, needDistance);
 }
 
 bool FaceTreeQuery::OthersMayHide(const ObjectMask& mask) {
@@ -1114,14 +1349,29 @@ bool FaceTreeQuery::OthersMayHide(const ObjectMask& mask) {
     return false;
 }
 
+bool FaceTreeQuery::PositionUnder(const ObjectQueryRecord& r, std::int32_t p,
+                                  std::span<const std::int32_t> copies, Point2 s, const Point3& dir,
+                                  const Point3& origin, std::span<const FaceRef> exclusions,
+                                  std::span<const ClipPlane> planes, bool needDistance) const {
+    const ISectTree& tree = *r.tree;
+    if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) return false;
+    const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
+    if (!AnyCopyKeeps(copies, exclusions, f)) return false;
+    // A face whose crossing with the ray is asked for counts only where the ray meets its
+    // plane at a finite distance inside the clip planes.
+    if (!needDistance && planes.empty()) return true;
+    float t;
+    return RayDistance(r, f, dir, origin, t) && !IsClippedAt(dir, origin, t, planes);
+}
+
 bool FaceTreeQuery::FaceUnder(const Candidate& candidate, std::span<const std::int32_t> copies,
                               Point2 s, const Point3& dir, const Point3& origin,
                               std::span<const FaceRef> exclusions,
-                              std::span<const ClipPlane> planes, bool needDistance) {
+                              std::span<const ClipPlane> planes, bool needDistance,
+                              const FacePencils* pencils) {
     const ObjectQueryRecord& r = objects[static_cast<std::size_t>(candidate.objectIndex)];
     const ISectTree& tree = *r.tree;
-    // A face whose crossing with the ray is asked for counts only where the ray meets its
-    // plane at a finite distance inside the clip planes.
+    const ISectNode* nodes = tree.nodes.data();
     auto crossingCounts = [&](std::int32_t f) {
         if (!needDistance && planes.empty()) return true;
         float t;
@@ -1131,19 +1381,27 @@ bool FaceTreeQuery::FaceUnder(const Candidate& candidate, std::span<const std::i
         return ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s) &&
                crossingCounts(tree.faceIndices[static_cast<std::size_t>(p)]);
     };
-    return WalkTree(tree.nodes.data(), *candidate.node, [&](const ISectNode& node) {
+    std::int64_t walked = 0;
+    const bool found = WalkTree(nodes, *candidate.node, [&](const ISectNode& node) {
+        if (pencils != nullptr && pencils->PencilOnly(static_cast<std::int32_t>(&node - nodes))) {
+            return WalkStep::Skip;
+        }
         if (!node.box.Contains(s) || !InCandidateArea(candidate, node) ||
             NoKindHits(r, node, under)) {
             return WalkStep::Skip;
         }
         if (!node.IsLeaf()) return WalkStep::Descend;
         for (std::int32_t p = node.occluderStart; p < node.last; ++p) {
-            if (!ContainsPoint(tree.faceRecords[static_cast<std::size_t>(p)], s)) continue;
-            const std::int32_t f = tree.faceIndices[static_cast<std::size_t>(p)];
-            if (AnyCopyKeeps(copies, exclusions, f) && crossingCounts(f)) return WalkStep::Stop;
+            if (pencils != nullptr && pencils->InPencil(p)) continue;
+            ++walked;
+            if (PositionUnder(r, p, copies, s, dir, origin, exclusions, planes, needDistance)) {
+                return WalkStep::Stop;
+            }
         }
         return WalkStep::Skip;
     });
+    if (pencils == nullptr) CountWalked(candidate.objectIndex, walked);
+    return found;
 }
 
 FaceRayRecord FaceTreeQuery::MakeFaceRecord(std::int32_t objectIndex, std::int32_t faceIndex) {

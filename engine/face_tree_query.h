@@ -10,12 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/detection_settings.h"
+#include "engine/face_pencils.h"
 #include "engine/geometry.h"
 #include "engine/isect_tree.h"
 #include "engine/node_face_kinds.h"
@@ -173,6 +175,9 @@ public:
     std::int64_t CandidateWalks() const { return candidateWalks; }
     // How many leaf positions the occluder and masker tests have looked at so far.
     std::int64_t FaceTests() const { return faceTests; }
+    // Whether faces sharing an edge with many others are searched through their pencils
+    // (on by default); the answers are the same either way.
+    void UseFacePencils(bool use) { pencilsEnabled = use; }
 
     // The searches read the faces that hide lines (leaf positions occluderStart to last).
 
@@ -323,10 +328,22 @@ private:
     const std::vector<std::int32_t>& RayOrder();
     // The tests walk the candidate's node, with its faces counted as object o's (one of its
     // copies; -1 for none of them, which no exclusion or setting names).
+    // With pencils, the walk passes over their faces: the question asks them once.
     bool OccluderTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
                       const Point3& p1, std::span<const FaceRef> exclusions,
                       std::span<const ClipPlane> planes, const LineDetectionSettings& settings,
-                      float margin = 0.0f);
+                      float margin = 0.0f, const FacePencils* pencils = nullptr);
+    // The occluder test of one leaf position of object r, counted as object o's.
+    bool PositionHides(const ObjectQueryRecord& r, std::int32_t o, std::int32_t p, Point2 s,
+                       const Point3& p0, const Point3& p1, std::span<const FaceRef> exclusions,
+                       std::span<const ClipPlane> planes, const LineDetectionSettings& settings,
+                       float margin) const;
+    // The probe test of one leaf position: under s, kept by one of copies, its ray crossing
+    // counting.
+    bool PositionUnder(const ObjectQueryRecord& r, std::int32_t p,
+                       std::span<const std::int32_t> copies, Point2 s, const Point3& dir,
+                       const Point3& origin, std::span<const FaceRef> exclusions,
+                       std::span<const ClipPlane> planes, bool needDistance) const;
     bool MaskerTest(const Candidate& candidate, std::int32_t o, Point2 s, const Point3& p0,
                     const Point3& p1, const LineDetectionSettings& settings, std::int32_t lineSet,
                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes);
@@ -339,7 +356,56 @@ private:
     // needDistance or clip planes, met by the ray at a finite distance inside the planes.
     bool FaceUnder(const Candidate& candidate, std::span<const std::int32_t> copies, Point2 s,
                    const Point3& dir, const Point3& origin, std::span<const FaceRef> exclusions,
-                   std::span<const ClipPlane> planes, bool needDistance);
+                   std::span<const ClipPlane> planes, bool needDistance,
+                   const FacePencils* pencils = nullptr);
+
+    // Pencils: a fan of faces around one edge puts all of them over every point near the
+    // edge, in every tree node. The candidate walks pass over pencil faces, and each
+    // question searches the pencils once, keeping the faces whose leaf the walk of one of
+    // the listed candidates reaches. Only for a list of single objects (no copies, not the
+    // depth tree), and for occluder questions on segments from the camera origin.
+    struct PencilState {
+        std::int64_t walked = 0;  // positions its walks have tested before it was built
+        bool built = false;
+        std::unique_ptr<FacePencils> pencils;  // null for none
+        // Per tree node: the listed candidate at that node, valid where the stamp is current.
+        std::vector<std::int32_t> candidateAt;
+        std::vector<std::uint32_t> candidateStamp;
+    };
+    bool PencilsApply() const { return pencilsEnabled && !direct && !copySets.anyCopies; }
+    // The object's pencils once built; null when none.
+    const FacePencils* BuiltPencils(std::int32_t objectIndex) const {
+        const auto o = static_cast<std::size_t>(objectIndex);
+        return o < pencilStates.size() ? pencilStates[o].pencils.get() : nullptr;
+    }
+    // Counts walked positions of an object without pencils, and builds them once its walks
+    // have tested many times its positions.
+    void CountWalked(std::int32_t objectIndex, std::int64_t walked);
+    // Marks the listed candidates of objects with pencils at their nodes.
+    void MarkPencilCandidates();
+    // Whether the candidate's walk meets only pencil faces, which the question asks apart.
+    bool PencilOnly(const Candidate& candidate) const {
+        const FacePencils* pencils = BuiltPencils(candidate.objectIndex);
+        return pencils != nullptr &&
+               pencils->PencilOnly(static_cast<std::int32_t>(
+                   candidate.node -
+                   objects[static_cast<std::size_t>(candidate.objectIndex)].tree->nodes.data()));
+    }
+    // The indices of the entries that are not PencilOnly, in order.
+    void ListWalkable(std::span<const Candidate> entries, std::vector<std::int32_t>& out) const;
+    const std::vector<std::int32_t>& WalkableCandidates();
+    // The listed candidate whose walk reaches position p's leaf with every node on the way
+    // passing enters(candidate, node); -1 for none.
+    template <typename Enters>
+    std::int32_t CandidateReaching(std::int32_t objectIndex, const FacePencils& pencils,
+                                   std::int32_t p, Enters&& enters) const;
+    bool PencilsHide(Point2 s, const Point3& p0, const Point3& p1,
+                     std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
+                     const LineDetectionSettings& settings, const ObjectMask* skipMask,
+                     float margin, std::int32_t* hint);
+    bool PencilsUnder(Point2 s, const Point3& dir, const Point3& origin, const ObjectMask& mask,
+                      std::span<const FaceRef> exclusions, std::span<const ClipPlane> planes,
+                      bool needDistance);
     // The copies of the candidate that the mask holds, found into maskScratch.
     std::span<const std::int32_t> CopiesInMask(const Candidate& candidate, const ObjectMask& mask);
     // Whether one of the tested line's faces names a target in the per-slot lists.
@@ -381,6 +447,16 @@ private:
 
     const Scene* scene;
     std::vector<ObjectQueryRecord> objects;
+    std::vector<PencilState> pencilStates;  // per object
+    bool pencilsEnabled = true;
+    std::uint32_t listStamp = 1;              // per listing of the candidates
+    std::uint32_t markedStamp = 0;            // the listing the marks belong to
+    std::int64_t pencilBuilds = 0;            // objects whose pencils were built
+    std::int64_t markedBuilds = -1;           // pencilBuilds when marked
+    std::vector<std::int32_t> pencilObjects;  // listed objects with pencils, once each
+    std::vector<std::int32_t> walkable;       // of the candidates, see ListWalkable
+    std::uint32_t walkableStamp = 0;
+    std::int64_t walkableBuilds = -1;
     ObjectPlaces places;
     DepthPlaces depthPlaces;
     std::int64_t rectTests = 0;
@@ -439,6 +515,9 @@ private:
         std::vector<Candidate> entries;
         std::vector<std::int32_t> copyStart;  // per listed index + 1: offsets into copies
         std::vector<std::int32_t> copies;
+        // The entries whose walks have faces outside pencils, for the pencil builds counted.
+        mutable std::vector<std::int32_t> walkable;
+        mutable std::int64_t walkableBuilds = -1;
         std::span<const std::int32_t> CopiesAt(std::size_t k) const {
             return {copies.data() + copyStart[k], copies.data() + copyStart[k + 1]};
         }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -355,6 +356,39 @@ TEST(DetectLines, NearCopiesCostWhatReachesEachSample) {
     }
     EXPECT_GT(visible, 0.0f);
     EXPECT_GT(hidden, 0.0f);
+}
+
+// One object of blades around one edge: every sample near the edge lies in the box of every
+// tree node, and on screen in every blade wider than its own. What a sample costs must not
+// grow with the blades.
+TEST(DetectLines, FanAroundOneEdgeCostsWhatReachesEachSample) {
+    std::int64_t testsPerBlade[2] = {0, 0};
+    for (const int count : {512, 2048}) {
+        std::vector<Point3> vertices{{0, 0, 0}, {0, 1, 0}};
+        std::vector<RenderFace> faces;
+        for (int i = 0; i < count; ++i) {
+            const double angle = 2.0 * std::numbers::pi * i / count;
+            vertices.push_back(
+                {static_cast<float>(std::cos(angle)), 0.5f, static_cast<float>(std::sin(angle))});
+            faces.push_back(Face(0, 1, static_cast<std::uint32_t>(i + 2)));
+        }
+        auto scene =
+            MakeScene({MakeObject(std::move(vertices), std::move(faces), Pose(0, 0, {0, 0, -10}))});
+        const LineDetectionSettings settings =
+            MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object});
+        auto pool = CreateThreadManager(2);
+        LineDetectionResult result;
+        std::string error;
+        std::int64_t tests = 0;
+        DetectionOptions options;
+        options.visibilityFaceTests = &tests;
+        ASSERT_TRUE(DetectLines(result, settings, *scene, *pool, {}, &error, options)) << error;
+        EXPECT_GT(Length(result, 0, false, 0, EdgeKind::Outline), 0.0f);
+        testsPerBlade[count == 512 ? 0 : 1] = tests / count;
+    }
+    // Testing the wider blades at each sample costs a quarter of them: four times as much
+    // per blade at four times the blades.
+    EXPECT_LE(testsPerBlade[1], 2 * testsPerBlade[0] + 64) << testsPerBlade[0];
 }
 
 TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {

@@ -142,6 +142,9 @@ TEST(SampleEdgeVisibility, EdgesOnOneAnotherAnswerTheirFreeSamplesOnce) {
     probes.maskObjects = ownObjects;
     FaceTreeQuery memoQuery(scene.get());
     FaceTreeQuery plainQuery(scene.get());
+    // The memo's saving alone: the fan's pencil would make every edge cheap as well.
+    memoQuery.UseFacePencils(false);
+    plainQuery.UseFacePencils(false);
     RepeatedEdgeMemo memo;
     std::vector<std::uint8_t> memoFlags;
     std::vector<std::uint8_t> plainFlags;
@@ -171,6 +174,74 @@ TEST(SampleEdgeVisibility, EdgesOnOneAnotherAnswerTheirFreeSamplesOnce) {
     // occluder hides them (about 12 edges' worth in all, where 256 edges cost 256).
     EXPECT_LE(memoQuery.FaceTests(), 16 * firstEdgeTests);
     EXPECT_GE(plainQuery.FaceTests(), 64 * firstEdgeTests);
+}
+
+// The blades of a fan around one edge, each edge sampled as its face's outline, with an
+// occluder over part of the fan: the pencil search answers every sample as the walks over
+// every face do, for blades of one size and of scattered sizes, at a fraction of the tests.
+TEST(SampleEdgeVisibility, FanBladesAnswerAsWithoutPencils) {
+    constexpr int Count = 512;
+    for (const bool scattered : {false, true}) {
+        SCOPED_TRACE(scattered ? "scattered blades" : "equal blades");
+        std::uint64_t state = 12345;
+        auto uniform = [&state](float low, float high) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return low + (high - low) * static_cast<float>(state >> 40) / 16777216.0f;
+        };
+        std::vector<Point3> vertices{{0, 0, 0}, {0, 1, 0}};
+        std::vector<RenderFace> faces;
+        for (int i = 0; i < Count; ++i) {
+            const double angle = 2.0 * std::numbers::pi * i / Count;
+            const float reach = scattered ? uniform(0.25f, 1.0f) : 1.0f;
+            const float height = scattered ? uniform(-0.5f, 1.5f) : 0.5f;
+            vertices.push_back({reach * static_cast<float>(std::cos(angle)), height,
+                                reach * static_cast<float>(std::sin(angle))});
+            faces.push_back(Face(0, 1, static_cast<std::uint32_t>(i + 2),
+                                 i % 2 ? RenderFaceFlag::TwoSided : 0));
+        }
+        auto scene = MakeScene(
+            {MakeObject(std::move(vertices), std::move(faces), Pose(0.3f, 0.2f, {0, 0, -10})),
+             MakeObject({{-1, -1, 0}, {1, -1, 0}, {0, 0.25f, 0}}, {Face(0, 1, 2)},
+                        Pose(0, 0, {0, 0, -5}))});
+        const LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Outline});
+        RenderObjectInfoEx& info = *scene->objects[0]->info;
+        const ObjectMask own{true, false};
+        const std::vector<std::int32_t> ownObjects{0};
+        OutlineProbes probes;
+        probes.visible = true;
+        probes.hidden = true;
+        probes.visibleMask = &own;
+        probes.hiddenMask = &own;
+        probes.maskObjects = ownObjects;
+        FaceTreeQuery pencilQuery(scene.get());
+        FaceTreeQuery plainQuery(scene.get());
+        plainQuery.UseFacePencils(false);
+        std::vector<std::uint8_t> pencilFlags;
+        std::vector<std::uint8_t> plainFlags;
+        int hidden = 0;
+        int visible = 0;
+        const auto& camera = info.cameraVertices.Get();
+        const auto& screen = info.screenVertices.Get();
+        for (std::int32_t face = 0; face < Count; ++face) {
+            SCOPED_TRACE(face);
+            const FaceRef exclusions[] = {{0, face}};
+            const auto v = static_cast<std::size_t>(face + 2);
+            const ClipSegment segment{camera[0], camera[v], screen[0], screen[v]};
+            for (FaceTreeQuery* query : {&pencilQuery, &plainQuery}) {
+                query->SetQueryRect(info.screenRect);
+                query->CollectCandidatesNearSegment(segment.p0.x, segment.p0.y, segment.p1.x,
+                                                    segment.p1.y, 0.01f);
+                SampleEdgeVisibility(*scene, settings, *query, segment, exclusions, -1, probes,
+                                     query == &pencilQuery ? pencilFlags : plainFlags);
+            }
+            ASSERT_EQ(pencilFlags, plainFlags);
+            for (const std::uint8_t flag : pencilFlags)
+                ((flag & SampleFlag::Hidden) != 0 ? hidden : visible) += 1;
+        }
+        EXPECT_GT(hidden, 0);
+        EXPECT_GT(visible, 0);
+        EXPECT_LE(4 * pencilQuery.FaceTests(), plainQuery.FaceTests());
+    }
 }
 
 TEST(SampleEdgeVisibility, ZeroLengthGivesOneSample) {
