@@ -1020,6 +1020,16 @@ void FaceTreeQuery::CountWalked(std::int32_t objectIndex, std::int64_t walked) {
     const auto positions = static_cast<std::int64_t>(r.tree->faceIndices.size());
     if (state.walked < PencilWalkFactor * positions + PencilWalkExtra) return;
     state.built = true;
+    // A pencil's faces share two corners; an object where no vertex has that many faces
+    // (nearly every mesh) is not searched further.
+    std::vector<std::int32_t> uses(r.object->info->cameraVertices.Get().size(), 0);
+    std::int32_t most = 0;
+    for (const std::int32_t f : r.tree->faceIndices) {
+        for (const std::uint32_t v : r.faces[f].v) {
+            if (v < uses.size()) most = std::max(most, ++uses[v]);
+        }
+    }
+    if (most < FacePencils::MinFaces) return;
     auto pencils = std::make_unique<FacePencils>(*r.tree, r.faces, r.faceNormals, r.cameraVertices,
                                                  r.screenVertices);
     if (pencils->Empty()) return;

@@ -363,28 +363,17 @@ TEST(DetectLines, NearCopiesCostWhatReachesEachSample) {
 // grow with the blades.
 TEST(DetectLines, FanAroundOneEdgeCostsWhatReachesEachSample) {
     std::int64_t testsPerBlade[2] = {0, 0};
-    for (const int count : {512, 2048}) {
-        std::vector<Point3> vertices{{0, 0, 0}, {0, 1, 0}};
-        std::vector<RenderFace> faces;
-        for (int i = 0; i < count; ++i) {
-            const double angle = 2.0 * std::numbers::pi * i / count;
-            vertices.push_back(
-                {static_cast<float>(std::cos(angle)), 0.5f, static_cast<float>(std::sin(angle))});
-            faces.push_back(Face(0, 1, static_cast<std::uint32_t>(i + 2)));
-        }
-        auto scene =
-            MakeScene({MakeObject(std::move(vertices), std::move(faces), Pose(0, 0, {0, 0, -10}))});
-        const LineDetectionSettings settings =
-            MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object});
-        auto pool = CreateThreadManager(2);
-        LineDetectionResult result;
-        std::string error;
+    for (const int k : {0, 1}) {
+        const int count = k == 0 ? 512 : 2048;
+        auto scene = MakeScene({MakeFan(count, Pose(0, 0, {0, 0, -10}))});
         std::int64_t tests = 0;
         DetectionOptions options;
         options.visibilityFaceTests = &tests;
-        ASSERT_TRUE(DetectLines(result, settings, *scene, *pool, {}, &error, options)) << error;
-        EXPECT_GT(Length(result, 0, false, 0, EdgeKind::Outline), 0.0f);
-        testsPerBlade[count == 512 ? 0 : 1] = tests / count;
+        const DetectRun run = RunDetect(
+            *scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}), 2, {}, options);
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_GT(Length(run.result, 0, false, 0, EdgeKind::Outline), 0.0f);
+        testsPerBlade[k] = tests / count;
     }
     // Testing the wider blades at each sample costs a quarter of them: four times as much
     // per blade at four times the blades.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,31 @@ inline LineDetectionSettings MakeSettings(int objectCount, std::vector<EdgeKind>
     return settings;
 }
 
+// `count` blades around the hinge (0, 0, 0)-(0, 1, 0), their third corners around it at
+// height 0.5 and distance 1; scattered, at random heights from -0.5 to 1.5 and distances from
+// 0.25 to 1. With alternateTwoSided every other blade is two-sided.
+inline std::shared_ptr<RenderObject> MakeFan(int count, const AffineMatrix& toCamera,
+                                             bool scattered = false,
+                                             bool alternateTwoSided = false) {
+    std::uint64_t state = 12345;
+    auto uniform = [&state](float low, float high) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return low + (high - low) * static_cast<float>(state >> 40) / 16777216.0f;
+    };
+    std::vector<Point3> vertices{{0, 0, 0}, {0, 1, 0}};
+    std::vector<RenderFace> faces;
+    for (int i = 0; i < count; ++i) {
+        const double angle = 2.0 * std::numbers::pi * i / count;
+        const float reach = scattered ? uniform(0.25f, 1.0f) : 1.0f;
+        const float height = scattered ? uniform(-0.5f, 1.5f) : 0.5f;
+        vertices.push_back({reach * static_cast<float>(std::cos(angle)), height,
+                            reach * static_cast<float>(std::sin(angle))});
+        faces.push_back(Face(0, 1, static_cast<std::uint32_t>(i + 2),
+                             alternateTwoSided && i % 2 != 0 ? RenderFaceFlag::TwoSided : 0));
+    }
+    return SceneMaker::MakeObject(std::move(vertices), std::move(faces), toCamera);
+}
+
 struct DetectRun {
     LineDetectionResult result;
     bool ok = false;
@@ -158,11 +184,11 @@ struct DetectRun {
 };
 
 inline DetectRun RunDetect(const Scene& scene, const LineDetectionSettings& settings,
-                           int threads = 1,
-                           const std::weak_ptr<LineEffectDelegate>& delegate = {}) {
+                           int threads = 1, const std::weak_ptr<LineEffectDelegate>& delegate = {},
+                           const DetectionOptions& options = {}) {
     DetectRun run;
     auto pool = CreateThreadManager(threads);
-    run.ok = DetectLines(run.result, settings, scene, *pool, delegate, &run.error);
+    run.ok = DetectLines(run.result, settings, scene, *pool, delegate, &run.error, options);
     return run;
 }
 

@@ -10,31 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/detection_fixtures.h"
 #include "tests/engine/face_tree_fixtures.h"
 
 namespace Lnt4Lib {
 namespace {
 
 using namespace TestScenes;
+using DetectionFixtures::MakeFan;
+using DetectionFixtures::Pose;
 
-// One object of blades around the hinge (0, 0, -10)-(0, 1, -10): the eye sees the hinge
-// upright, the blades' third corners on a circle of radius `radius` about it.
-std::unique_ptr<Scene> MakeFan(int count, float radius, std::uint32_t flags, Rng* jitter) {
-    std::vector<Point3> vertices{{0.0f, 0.0f, -10.0f}, {0.0f, 1.0f, -10.0f}};
-    std::vector<RenderFace> faces;
-    for (int i = 0; i < count; ++i) {
-        const double angle = 2.0 * std::numbers::pi * i / count;
-        const float reach = jitter != nullptr ? jitter->Uniform(0.25f, 1.0f) * radius : radius;
-        const float height = jitter != nullptr ? jitter->Uniform(-0.5f, 1.5f) : 0.5f;
-        vertices.push_back({reach * static_cast<float>(std::cos(angle)), height,
-                            -10.0f + reach * static_cast<float>(std::sin(angle))});
-        faces.push_back(TreeFace(0, 1, static_cast<std::uint32_t>(i + 2), flags));
-    }
-    auto scene = std::make_unique<Scene>();
-    std::vector<std::shared_ptr<RenderObject>> objects{
-        MakeObject(std::move(vertices), std::move(faces))};
-    scene->Setup(MakeTreeView(), std::move(objects));
-    return scene;
+// A fan around the hinge (0, 0, -10)-(0, 1, -10), alone in the scene.
+std::unique_ptr<Scene> FanScene(int count, bool scattered, bool alternateTwoSided) {
+    return DetectionFixtures::MakeScene(
+        {MakeFan(count, Pose(0, 0, {0, 0, -10}), scattered, alternateTwoSided)});
 }
 
 struct FanRig {
@@ -113,20 +102,20 @@ TEST(FacePencils, VisitEveryFaceTheTestsAccept) {
     struct Case {
         std::string name;
         int count;
-        std::uint32_t flags;
-        bool jitter;
+        bool scattered;
+        bool alternateTwoSided;
         bool expectPencil;
     };
     const Case cases[] = {
-        {"equal two-sided blades", 512, RenderFaceFlag::TwoSided, false, true},
-        {"scattered two-sided blades", 512, RenderFaceFlag::TwoSided, true, true},
-        {"one-sided blades", 512, 0, false, true},
-        {"too few blades", FacePencils::MinFaces / 2, RenderFaceFlag::TwoSided, false, false},
+        {"equal blades, every other two-sided", 512, false, true, true},
+        {"scattered blades, every other two-sided", 512, true, true, true},
+        {"one-sided blades", 512, false, false, true},
+        {"too few blades", FacePencils::MinFaces / 2, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rng rng(7);
-        FanRig rig(MakeFan(c.count, 1.0f, c.flags, c.jitter ? &rng : nullptr));
+        FanRig rig(FanScene(c.count, c.scattered, c.alternateTwoSided));
         const FacePencils pencils = rig.Pencils();
         const std::vector<std::int32_t> positions = rig.OccluderPositions();
         ASSERT_FALSE(positions.empty());
@@ -166,7 +155,7 @@ TEST(FacePencils, VisitEveryFaceTheTestsAccept) {
 
 // Stops at the first face the caller takes.
 TEST(FacePencils, StopsWhenTaken) {
-    FanRig rig(MakeFan(256, 1.0f, RenderFaceFlag::TwoSided, nullptr));
+    FanRig rig(FanScene(256, false, true));
     const FacePencils pencils = rig.Pencils();
     // Beside the hinge, inside the widest blades on screen.
     const Point2 s = rig.screen[0] + (rig.screen[2] - rig.screen[0]) * 0.25f +
@@ -182,7 +171,7 @@ TEST(FacePencils, StopsWhenTaken) {
 TEST(FacePencils, VisitsFewFacesPerQuestion) {
     for (const int count : {2048, 8192}) {
         SCOPED_TRACE(count);
-        FanRig rig(MakeFan(count, 1.0f, RenderFaceFlag::TwoSided, nullptr));
+        FanRig rig(FanScene(count, false, true));
         const FacePencils pencils = rig.Pencils();
         const std::vector<std::int32_t> positions = rig.OccluderPositions();
         std::int64_t visited = 0;

@@ -112,34 +112,33 @@ TEST(ClipToDepthRange, CutsAtTheNearAndFarPlanes) {
     EXPECT_FALSE(ClipToDepthRange(view, beyond));
 }
 
+// The outline probes of an object's own edges, with the mask of the object alone.
+inline OutlineProbes OwnProbes(const ObjectMask& own, std::span<const std::int32_t> ownObjects,
+                               bool hidden) {
+    OutlineProbes probes;
+    probes.visible = true;
+    probes.hidden = hidden;
+    probes.visibleMask = &own;
+    probes.hiddenMask = &own;
+    probes.maskObjects = ownObjects;
+    return probes;
+}
+
 // A fan of faces sharing one edge gives one open edge per face on the same place, which
 // differ only in the face they exclude. An occluder over part of the shared edge leaves
 // hidden samples, which depend on what is excluded, beside free ones, which do not.
 TEST(SampleEdgeVisibility, EdgesOnOneAnotherAnswerTheirFreeSamplesOnce) {
     constexpr int Count = 256;
-    std::vector<Point3> vertices{{0, 0, 0}, {0, 1, 0}};
-    std::vector<RenderFace> faces;
-    for (int i = 0; i < Count; ++i) {
-        const double angle = 2.0 * std::numbers::pi * i / Count;
-        vertices.push_back(
-            {static_cast<float>(std::cos(angle)), 0.5f, static_cast<float>(std::sin(angle))});
-        faces.push_back(Face(0, 1, static_cast<std::uint32_t>(i + 2)));
-    }
-    auto scene =
-        MakeScene({MakeObject(std::move(vertices), std::move(faces), Pose(0, 0, {0, 0, -10})),
-                   MakeObject({{-1, -1, 0}, {1, -1, 0}, {0, 0.25f, 0}}, {Face(0, 1, 2)},
-                              Pose(0, 0, {0, 0, -5}))});
+    auto scene = MakeScene({MakeFan(Count, Pose(0, 0, {0, 0, -10})),
+                            MakeObject({{-1, -1, 0}, {1, -1, 0}, {0, 0.25f, 0}}, {Face(0, 1, 2)},
+                                       Pose(0, 0, {0, 0, -5}))});
     const LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Outline});
     RenderObjectInfoEx& info = *scene->objects[0]->info;
     const ClipSegment segment{info.cameraVertices.Get()[0], info.cameraVertices.Get()[1],
                               info.screenVertices.Get()[0], info.screenVertices.Get()[1]};
     const ObjectMask own{true, false};
     const std::vector<std::int32_t> ownObjects{0};
-    OutlineProbes probes;
-    probes.visible = true;
-    probes.visibleMask = &own;
-    probes.hiddenMask = &own;
-    probes.maskObjects = ownObjects;
+    const OutlineProbes probes = OwnProbes(own, ownObjects, false);
     FaceTreeQuery memoQuery(scene.get());
     FaceTreeQuery plainQuery(scene.get());
     // The memo's saving alone: the fan's pencil would make every edge cheap as well.
@@ -183,36 +182,14 @@ TEST(SampleEdgeVisibility, FanBladesAnswerAsWithoutPencils) {
     constexpr int Count = 512;
     for (const bool scattered : {false, true}) {
         SCOPED_TRACE(scattered ? "scattered blades" : "equal blades");
-        std::uint64_t state = 12345;
-        auto uniform = [&state](float low, float high) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            return low + (high - low) * static_cast<float>(state >> 40) / 16777216.0f;
-        };
-        std::vector<Point3> vertices{{0, 0, 0}, {0, 1, 0}};
-        std::vector<RenderFace> faces;
-        for (int i = 0; i < Count; ++i) {
-            const double angle = 2.0 * std::numbers::pi * i / Count;
-            const float reach = scattered ? uniform(0.25f, 1.0f) : 1.0f;
-            const float height = scattered ? uniform(-0.5f, 1.5f) : 0.5f;
-            vertices.push_back({reach * static_cast<float>(std::cos(angle)), height,
-                                reach * static_cast<float>(std::sin(angle))});
-            faces.push_back(Face(0, 1, static_cast<std::uint32_t>(i + 2),
-                                 i % 2 ? RenderFaceFlag::TwoSided : 0));
-        }
-        auto scene = MakeScene(
-            {MakeObject(std::move(vertices), std::move(faces), Pose(0.3f, 0.2f, {0, 0, -10})),
-             MakeObject({{-1, -1, 0}, {1, -1, 0}, {0, 0.25f, 0}}, {Face(0, 1, 2)},
-                        Pose(0, 0, {0, 0, -5}))});
+        auto scene = MakeScene({MakeFan(Count, Pose(0.3f, 0.2f, {0, 0, -10}), scattered, true),
+                                MakeObject({{-1, -1, 0}, {1, -1, 0}, {0, 0.25f, 0}},
+                                           {Face(0, 1, 2)}, Pose(0, 0, {0, 0, -5}))});
         const LineDetectionSettings settings = MakeSettings(2, {EdgeKind::Outline});
         RenderObjectInfoEx& info = *scene->objects[0]->info;
         const ObjectMask own{true, false};
         const std::vector<std::int32_t> ownObjects{0};
-        OutlineProbes probes;
-        probes.visible = true;
-        probes.hidden = true;
-        probes.visibleMask = &own;
-        probes.hiddenMask = &own;
-        probes.maskObjects = ownObjects;
+        const OutlineProbes probes = OwnProbes(own, ownObjects, true);
         FaceTreeQuery pencilQuery(scene.get());
         FaceTreeQuery plainQuery(scene.get());
         plainQuery.UseFacePencils(false);
