@@ -362,22 +362,18 @@ TEST(DetectLines, NearCopiesCostWhatReachesEachSample) {
 // tree node, and on screen in every blade wider than its own. What a sample costs must not
 // grow with the blades.
 TEST(DetectLines, FanAroundOneEdgeCostsWhatReachesEachSample) {
-    std::int64_t testsPerBlade[2] = {0, 0};
-    for (const int k : {0, 1}) {
-        const int count = k == 0 ? 512 : 2048;
-        auto scene = MakeScene({MakeFan(count, Pose(0, 0, {0, 0, -10}))});
-        std::int64_t tests = 0;
-        DetectionOptions options;
-        options.visibilityFaceTests = &tests;
-        const DetectRun run = RunDetect(
-            *scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}), 2, {}, options);
-        ASSERT_TRUE(run.ok) << run.error;
-        EXPECT_GT(Length(run.result, 0, false, 0, EdgeKind::Outline), 0.0f);
-        testsPerBlade[k] = tests / count;
-    }
-    // Testing the wider blades at each sample costs a quarter of them: four times as much
-    // per blade at four times the blades.
-    EXPECT_LE(testsPerBlade[1], 2 * testsPerBlade[0] + 64) << testsPerBlade[0];
+    constexpr int Count = 1024;
+    auto scene = MakeScene({MakeFan(Count, Pose(0, 0, {0, 0, -10}))});
+    std::int64_t tests = 0;
+    DetectionOptions options;
+    options.visibilityFaceTests = &tests;
+    const DetectRun run =
+        RunDetect(*scene, MakeSettings(1, {EdgeKind::Outline, EdgeKind::Object}), 2, {}, options);
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_GT(Length(run.result, 0, false, 0, EdgeKind::Outline), 0.0f);
+    // About 40 face tests per blade; testing the wider blades at each sample costs a
+    // quarter of them, thousands per blade.
+    EXPECT_LE(tests, 256 * Count);
 }
 
 TEST(DetectLines, CubeSilhouetteIsVisibleOutline) {

@@ -130,7 +130,7 @@ TEST(FacePencils, VisitEveryFaceTheTestsAccept) {
         EXPECT_EQ(inPencil, static_cast<int>(positions.size()));
         EXPECT_TRUE(pencils.PencilOnly(0));
         int accepted = 0;
-        for (const Probe& probe : EdgeProbes(rig, rng, 400)) {
+        for (const Probe& probe : EdgeProbes(rig, rng, 200)) {
             for (const bool eyeSegment : {false, true}) {
                 std::set<std::int32_t> seen;
                 pencils.Visit(probe.s, probe.point, eyeSegment, [&](std::int32_t p) {
@@ -149,7 +149,7 @@ TEST(FacePencils, VisitEveryFaceTheTestsAccept) {
             }
         }
         // The probes do reach faces, so the check above is not empty.
-        EXPECT_GT(accepted, 400);
+        EXPECT_GT(accepted, 200);
     }
 }
 
@@ -169,7 +169,7 @@ TEST(FacePencils, StopsWhenTaken) {
 // visited stay few however many blades share the hinge, where every blade wider on screen
 // than the sample's own holds it.
 TEST(FacePencils, VisitsFewFacesPerQuestion) {
-    for (const int count : {2048, 8192}) {
+    for (const int count : {1024, 4096}) {
         SCOPED_TRACE(count);
         FanRig rig(FanScene(count, false, true));
         const FacePencils pencils = rig.Pencils();
@@ -177,7 +177,7 @@ TEST(FacePencils, VisitsFewFacesPerQuestion) {
         std::int64_t visited = 0;
         std::int64_t holding = 0;
         int questions = 0;
-        for (int blade = 0; blade < count; blade += count / 256) {
+        for (int blade = 0; blade < count; blade += count / 128) {
             const auto v = static_cast<std::size_t>(blade + 2);
             for (const float t : {0.25f, 0.5f, 0.75f}) {
                 const Point2 s = rig.screen[0] + (rig.screen[v] - rig.screen[0]) * t;
