@@ -59,7 +59,7 @@ Plane PlaneState(const Point3& n, const Point3& corner) {
 }
 
 // Leaves of the pencil tree hold this many faces or fewer.
-constexpr std::int32_t LeafFaces = 8;
+constexpr std::int32_t PencilLeafFaces = 8;
 
 }  // namespace
 
@@ -254,7 +254,7 @@ std::int32_t FacePencils::BuildNode(Pencil& pencil, std::int32_t begin, std::int
     Node node;
     node.begin = begin;
     node.end = end;
-    if (end - begin > LeafFaces) {
+    if (end - begin > PencilLeafFaces) {
         const std::int32_t middle = begin + (end - begin) / 2;
         node.left = BuildNode(pencil, begin, middle);
         node.right = BuildNode(pencil, middle, end);
