@@ -9,13 +9,13 @@ TargetHolder::~TargetHolder() {
 void TargetHolder::Keep(RefTargetHandle target) {
     refs.push_back(nullptr);
     if (!target) return;
-    SuspendAll suspend;
+    SuspendAll noUndo(TRUE, FALSE);
     ReplaceReference(NumRefs() - 1, target);
 }
 
 void TargetHolder::SetCount(int n) {
     if (n < 0) n = 0;
-    SuspendAll suspend;
+    SuspendAll noUndo(TRUE, FALSE);
     for (int i = NumRefs() - 1; i >= n; --i)
         ReplaceReference(i, nullptr);
     refs.resize(static_cast<std::size_t>(n), nullptr);
