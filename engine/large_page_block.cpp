@@ -2,34 +2,79 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 namespace Lnt4Lib {
 namespace {
 
-std::atomic<LargePageAdvice> largePageAdvice{nullptr};
+std::atomic<const LargePageSource*> largePageSource{nullptr};
+
+// The source each of its blocks goes back to: the installed one may change while blocks are
+// out (a test, a module reloading). Blocks are a large page or more, so they are few.
+struct SourceBlocks {
+    std::mutex mutex;
+    std::unordered_map<void*, const LargePageSource*> sources;
+};
+
+SourceBlocks& Blocks() {
+    // Never destroyed: a list in a static object may free its block after other statics.
+    static SourceBlocks* blocks = new SourceBlocks;
+    return *blocks;
+}
+
+std::size_t RoundedToPages(std::size_t bytes) {
+    if (bytes > std::size_t(-1) - LargePageBytes) throw std::bad_alloc();
+    const std::size_t rounded = (bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
+    return rounded == 0 ? LargePageBytes : rounded;
+}
 
 }  // namespace
 
-void SetLargePageAdvice(LargePageAdvice advice) {
-    largePageAdvice.store(advice, std::memory_order_relaxed);
+void SetLargePageSource(const LargePageSource* source) {
+    largePageSource.store(source, std::memory_order_release);
 }
 
-LargePageAdvice GetLargePageAdvice() {
-    return largePageAdvice.load(std::memory_order_relaxed);
+const LargePageSource* GetLargePageSource() {
+    return largePageSource.load(std::memory_order_acquire);
 }
 
 void* AllocateLargePageBlock(std::size_t bytes) {
-    if (bytes > std::size_t(-1) - LargePageBytes) throw std::bad_alloc();
-    const std::size_t rounded = (bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
-    void* p = std::aligned_alloc(LargePageBytes, rounded == 0 ? LargePageBytes : rounded);
+    const std::size_t rounded = RoundedToPages(bytes);
+    if (const LargePageSource* source = GetLargePageSource()) {
+        if (void* p = source->allocate(rounded)) {
+            SourceBlocks& blocks = Blocks();
+            try {
+                const std::lock_guard<std::mutex> lock(blocks.mutex);
+                blocks.sources.emplace(p, source);
+            } catch (...) {
+                source->release(p, rounded);
+                throw;
+            }
+            return p;
+        }
+    }
+    void* p = std::aligned_alloc(LargePageBytes, rounded);
     if (p == nullptr) throw std::bad_alloc();
-    if (const LargePageAdvice advice = GetLargePageAdvice()) advice(p, rounded);
     return p;
 }
 
-void FreeLargePageBlock(void* p) {
-    std::free(p);
+void FreeLargePageBlock(void* p, std::size_t bytes) noexcept {
+    if (p == nullptr) return;
+    const LargePageSource* source = nullptr;
+    {
+        SourceBlocks& blocks = Blocks();
+        const std::lock_guard<std::mutex> lock(blocks.mutex);
+        if (const auto found = blocks.sources.find(p); found != blocks.sources.end()) {
+            source = found->second;
+            blocks.sources.erase(found);
+        }
+    }
+    if (source)
+        source->release(p, RoundedToPages(bytes));
+    else
+        std::free(p);
 }
 
 }  // namespace Lnt4Lib

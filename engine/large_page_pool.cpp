@@ -134,7 +134,7 @@ void FreePooledBlock(void* p, std::size_t bytes) noexcept {
     if (bytes < LargePagePool::SmallestBytes) {
         ::operator delete(p);
     } else if (bytes >= LargePageBytes) {
-        FreeLargePageBlock(p);
+        FreeLargePageBlock(p, bytes);
     } else if (LargePagePool* pool = sharedPool.load()) {
         pool->Give(p, bytes);
         if (sharedBlocksOut.fetch_sub(1) == 1 && sharedRetired.load()) ReleaseSharedPool();

@@ -52,7 +52,7 @@ private:
         FreeBlock* next;
     };
     struct FreeRun {
-        void operator()(std::byte* p) const { FreeLargePageBlock(p); }
+        void operator()(std::byte* p) const { FreeLargePageBlock(p, RunPages * LargePageBytes); }
     };
     // Lays [p, p + bytes) into the free lists, largest classes first. Needs the lock.
     void FileRest(std::byte* p, std::size_t bytes);

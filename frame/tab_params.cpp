@@ -9,7 +9,7 @@
 #include <macrorec.h>
 #include <ref.h>
 
-#include "frame/host_seam.h"
+#include "frame/target_holder.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ Tab<T*> ReadTabParam(IParamBlock2* block, ParamID id) {
 template <typename T>
 int WriteTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& entries) {
     if (!block) return 0;
-    std::vector<Lnt4HostSeam::TargetKeepAlive> keep;
+    TargetHolder keep;
     for (T* entry : ReadTabParam<T>(block, id))
-        if (entry) keep.emplace_back(entry);
+        if (entry) keep.Keep(entry);
     macroRecorder->Disable();
     for (int i = 0; i < block->Count(id); ++i)
         block->SetValue(id, 0, static_cast<ReferenceTarget*>(nullptr), i);

@@ -14,7 +14,7 @@
 #include "engine/large_page_block.h"
 #include "engine/render_object.h"
 #include "engine/unfilled_array.h"
-#include "frame/host_seam.h"
+#include "frame/large_page_source.h"
 #include "frame/max_engine_convert.h"
 #include "frame/mtl_tree.h"
 #include "frame/trace_scene.h"
@@ -131,7 +131,7 @@ bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t refle
     SuspendAll suspend;  // holding the nodes is bookkeeping, not an edit
     // The engine cannot ask the system itself; its big lists (the objects' faces and normals,
     // the drawing layers' slabs) then fault in large pages instead of one fault per 4 KiB.
-    Lnt4Lib::SetLargePageAdvice(Lnt4HostSeam::AdviseLargePages);
+    Lnt4Lib::SetLargePageSource(SystemLargePageSource());
     const int count = std::max(0, context.NumRenderInstances());
     nodes.SetCount(count);
     std::vector<std::shared_ptr<Lnt4Lib::RenderObject>> slots(static_cast<std::size_t>(count));

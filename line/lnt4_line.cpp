@@ -241,6 +241,13 @@ void Lnt4Line::RefreshLinesetListAndSelection() {
 }
 
 EffectParamDlg* Lnt4Line::CreateParamDialog(IRendParams* ip) {
+    // The host always names the render dialog the rollouts go in; without one there is
+    // nowhere to place them.
+    if (!ip) {
+        OutputDebugStringA(
+            "Lintra: the line effect's rollouts were asked for without a render dialog\n");
+        return nullptr;
+    }
     IAutoEParamDlg* dlg = GetLnt4LineDesc()->CreateParamDialogs(ip, this);
     IParamMap2* map = dlg ? dlg->GetMap() : nullptr;
     if (map && map->GetHWnd()) {

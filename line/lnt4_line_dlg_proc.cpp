@@ -17,7 +17,6 @@
 #include <winutil.h>
 
 #include "frame/control_extensions.h"
-#include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/lnt4_class_desc.h"
 #include "frame/lnt4_user_defined.h"
@@ -601,8 +600,7 @@ void Lnt4LineDlgProc::Resize(int dy) {
     const int height = std::max(minHeight, present + dy);
     const int grow = height - present;
     if (grow == 0) return;
-    IRollupWindow* rollup =
-        ip ? ip->GetIRollup() : Lnt4HostSeam::RenderEffectsParams()->GetIRollup();
+    IRollupWindow* rollup = ip ? ip->GetIRollup() : nullptr;
     const int page = rollup ? rollup->GetPanelIndex(dialog) : -1;
     if (page >= 0) {
         rollup->SetPageDlgHeight(page, height);

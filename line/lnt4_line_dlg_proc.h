@@ -46,7 +46,8 @@ public:
     // Delay of the list refreshes that follow scene changes (ms).
     static constexpr int RefreshDelay = 100;
 
-    // ip: the render dialog the rollouts below are placed in (null: the host's own).
+    // ip: the render dialog the rollouts below are placed in, as the host handed it to the
+    // effect's CreateParamDialog.
     Lnt4LineDlgProc(Lnt4Line* line, IRendParams* ip);
     // Tells the effect its rollout is gone.
     ~Lnt4LineDlgProc() override;

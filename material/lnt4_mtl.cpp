@@ -23,7 +23,6 @@
 #include "engine/blend_mode.h"
 #include "frame/action_manager.h"
 #include "frame/folders.h"
-#include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/list_container.h"
 #include "frame/lnt4_user_defined.h"
@@ -36,6 +35,7 @@
 #include "frame/param_def_rows.h"
 #include "frame/slot_kinds.h"
 #include "frame/tab_params.h"
+#include "frame/target_holder.h"
 #include "frame/text_format.h"
 #include "material/display_override.h"
 #include "material/gradation_files.h"
@@ -68,11 +68,11 @@ public:
         Tab<Lnt4Zone*> zones;
         // The zones left out were the table's: they go when these let them, after SetZones
         // is done with them.
-        std::vector<Lnt4HostSeam::TargetKeepAlive> leftOut;
+        TargetHolder leftOut;
         for (int i = 0; i < mtl->GetZoneCount(); ++i) {
             Lnt4Zone* zone = mtl->GetZone(i);
             zones.Append(1, &zone);
-            if (i >= Lnt4Mtl::MaxZones && zone) leftOut.emplace_back(zone);
+            if (i >= Lnt4Mtl::MaxZones && zone) leftOut.Keep(zone);
         }
         mtl->SetZones(zones);
     }

@@ -23,13 +23,13 @@
 #include <ref.h>
 #include <triobj.h>
 
-#include "frame/host_seam.h"
 #include "frame/language.h"
 #include "frame/load_chunks.h"
 #include "frame/module_seams.h"
 #include "frame/ref_messages_off.h"
 #include "frame/scene_walk.h"
 #include "frame/slot_kinds.h"
+#include "frame/target_holder.h"
 #include "modifiers/camera_path_display.h"
 #include "modifiers/lnt4_persp_cam_mod_dlg_proc.h"
 #include "modifiers/lnt4_persp_obj_mod.h"
@@ -79,36 +79,37 @@ FPInterfaceDesc perspCamInterfaceDesc(
     p_end);
 // clang-format on
 
-// The switch-point list before and after one change; the lists' switch points and the
-// modifier stay alive while the record is on the undo stack.
+// The switch-point list before and after one change. The record holds the modifier and
+// both lists' switch points through references while it is on the undo stack, so they stay
+// alive; one deleted outright meanwhile comes back as an empty slot, a deleted modifier as
+// nothing to do.
 class SWPointRestore : public RestoreObj {
 public:
-    SWPointRestore(Lnt4PerspectiveCamMod& mod, std::vector<ReferenceTarget*> before,
-                   int beforeIndex, std::vector<ReferenceTarget*> after, int afterIndex)
-        : mod(mod),
-          keepMod(&mod),
-          before(std::move(before)),
-          beforeIndex(beforeIndex),
-          after(std::move(after)),
-          afterIndex(afterIndex) {
-        for (ReferenceTarget* t : this->before)
-            if (t) keep.push_back(std::make_unique<Lnt4HostSeam::TargetKeepAlive>(t));
-        for (ReferenceTarget* t : this->after)
-            if (t) keep.push_back(std::make_unique<Lnt4HostSeam::TargetKeepAlive>(t));
+    SWPointRestore(Lnt4PerspectiveCamMod& mod, const std::vector<ReferenceTarget*>& before,
+                   int beforeIndex, const std::vector<ReferenceTarget*>& after, int afterIndex)
+        : beforeIndex(beforeIndex), afterIndex(afterIndex) {
+        modHolder.Keep(&mod);
+        for (ReferenceTarget* t : before)
+            this->before.Keep(t);
+        for (ReferenceTarget* t : after)
+            this->after.Keep(t);
     }
-    void Restore(int /*isUndo*/) override { mod.ApplySWPointList(before, beforeIndex); }
-    void Redo() override { mod.ApplySWPointList(after, afterIndex); }
+    void Restore(int /*isUndo*/) override { Apply(before, beforeIndex); }
+    void Redo() override { Apply(after, afterIndex); }
     int Size() override { return 24; }
     std::wstring Description() override { return L"SWPointRestore"; }
 
 private:
-    Lnt4PerspectiveCamMod& mod;
-    Lnt4HostSeam::TargetKeepAlive keepMod;
-    std::vector<ReferenceTarget*> before;
+    void Apply(const TargetHolder& list, int index) {
+        if (auto* mod = AsPerspCamMod(modHolder.GetReference(0)))
+            mod->ApplySWPointList(list.Targets(), index);
+    }
+
+    TargetHolder modHolder;
+    TargetHolder before;
     int beforeIndex;
-    std::vector<ReferenceTarget*> after;
+    TargetHolder after;
     int afterIndex;
-    std::vector<std::unique_ptr<Lnt4HostSeam::TargetKeepAlive>> keep;
 };
 
 int ClampIndex(int index, std::size_t count) {
@@ -550,9 +551,9 @@ void Lnt4PerspectiveCamMod::ApplySWPointList(const std::vector<ReferenceTarget*>
         SuspendAll noUndo;
         RefMessagesOff noMessages;
         // The target list's switch points stay alive while the slots are refilled.
-        std::vector<std::unique_ptr<Lnt4HostSeam::TargetKeepAlive>> keep;
+        TargetHolder keep;
         for (ReferenceTarget* t : list)
-            if (t) keep.push_back(std::make_unique<Lnt4HostSeam::TargetKeepAlive>(t));
+            keep.Keep(t);
         ClearSWPointSlots(list.size());
         for (std::size_t k = 0; k < list.size(); ++k)
             if (list[k]) ReplaceReference(static_cast<int>(k) + 1, list[k]);

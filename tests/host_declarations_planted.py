@@ -4,8 +4,7 @@ match the list passes, and each way one can differ from the SDK's (return type, 
 type, const, virtual, pure, static, an unlisted overload, a stale row) fails naming the
 function. A row marked "# differs" (or "# absent") that still differs passes with a summary
 line; one the stand-in now matches fails and asks for the mark to go. The members of the
-stand-in's own classes (in namespace host) need no rows, nor the plug-in's seam to its host
-(namespace Lnt4HostSeam), which is no SDK declaration.
+stand-in's own classes (in namespace host) need no rows.
 
 usage: host_declarations_planted.py SOURCE_ROOT WORK_DIR
 """
@@ -31,16 +30,12 @@ public:
     static int Count();
 };
 int GetTicks(INode* node, float scale);
-namespace Lnt4HostSeam {
-int AdviseLargePages(void* p, unsigned long n);
-}  // namespace Lnt4HostSeam
 """
 
 PLUGIN = """int f(INode* n, ShadeOutput* o) {
     n->SetName(n->GetName());
     o->Sum(o);
-    return n->NumberOfChildren() + GetTicks(n, 1.0f) + ShadeOutput::Count() +
-           Lnt4HostSeam::AdviseLargePages(n, 1);
+    return n->NumberOfChildren() + GetTicks(n, 1.0f) + ShadeOutput::Count();
 }
 """
 

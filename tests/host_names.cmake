@@ -1,6 +1,5 @@
 # Fails when a source of the plug-in's floors names anything of the stand-in host's own
-# namespace: the plug-in calls its host only by the SDK's and Win32's own names, and the
-# few facilities without one through its seam (frame/host_seam.h).
+# namespace: the plug-in calls its host only by the SDK's and Win32's own names.
 #   cmake -DSOURCE_DIR=<repository> -P host_names.cmake
 cmake_minimum_required(VERSION 3.25)
 set(floors frame line material modifiers assembly dlt)

@@ -111,8 +111,9 @@ CASES = [
      "#include <functional>\n#include <vector>\nstd::vector<int> v;\n"
      "std::hash<int> h;\nusing namespace std;\nvector<int> w;\nnamespace s = std;\n"
      "s::vector<int> x;"),
-    # The plug-in's seam to its host is its own to name, listed or not.
-    ("pass", "frame/host_seam.cpp",
+    # Every namespace of the stand-in's own is refused, whatever its name: the plug-in has no
+    # seam of its own to the stand-in.
+    ("fail", "frame/host_seam.cpp",
      "int f(void* p) { return Lnt4HostSeam::AdviseLargePages(p, 1); }"),
     ("pass", "material/own_member.h",
      "#pragma once\nclass Counter {\npublic:\n    int Bytes() const;\n};\n"

@@ -7,8 +7,7 @@
 # (<iparamb2.h>, <windows.h>), which host/sdk/ holds and nothing else does, so pointing
 # the include path at an SDK is all a build for the real host changes: a plug-in source
 # that names a folder of the stand-in ("host/ref/hold.h") fails, and so does a header in
-# host/sdk/ that the SDK and Win32 do not name. The one seam to the stand-in,
-# <lnt4_host_seam.h>, is included by frame/host_seam.h alone.
+# host/sdk/ that the SDK and Win32 do not name.
 #   cmake -DSOURCE_DIR=<repository> -P include_edges.cmake
 #
 # Every source file is read whatever its extension, and every form the compiler follows
@@ -42,8 +41,6 @@ set(sdk_headers
     point2.h point3.h point4.h polyobj.h ref.h render.h renderelements.h shaders.h
     shellapi.h shlobj.h shlwapi.h stdmat.h strclass.h tab.h texutil.h triobj.h windows.h
     winutil.h XRef/iXrefObj.h)
-set(seam_header lnt4_host_seam.h)
-set(seam_includer frame/host_seam.h)
 set(source_extensions .h .hh .hpp .hxx .inl .ipp .tcc .c .cc .cpp .cxx .def)
 
 if(NOT SOURCE_DIR)
@@ -113,9 +110,6 @@ foreach(folder IN LISTS folders)
                 math(EXPR faults "${faults} + 1")
             elseif(used AND NOT used IN_LIST allowed_${folder})
                 message(SEND_ERROR "${file}: ${folder}/ may not include ${used}/: ${line}")
-                math(EXPR faults "${faults} + 1")
-            elseif(included STREQUAL seam_header AND NOT file STREQUAL seam_includer)
-                message(SEND_ERROR "${file}: only ${seam_includer} includes the host seam: ${line}")
                 math(EXPR faults "${faults} + 1")
             endif()
         endforeach()

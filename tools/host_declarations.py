@@ -30,8 +30,7 @@ names tools/host_names.py finds), and fails when
   - a row names a function the plug-in does not use (the row is stale).
 Constructors and destructors are not listed, nor the members of the stand-in's own classes
 (in namespace host, such as those implementing an SDK interface): the plug-in reaches them
-only through the SDK class, whose rows hold. Nor is what namespace Lnt4HostSeam declares:
-the plug-in's seam to its host, which a build for the real host answers itself.
+only through the SDK class, whose rows hold.
 
 usage: host_declarations.py SOURCE_ROOT [--list FILE] [--write-list FILE]
   --write-list writes the stand-in's declarations of the names the plug-in uses (to
@@ -50,7 +49,7 @@ import host_scan_common  # noqa: E402
 
 HOST_EXCLUDED = host_names.HOST_EXCLUDED
 # Namespaces whose declarations are the stand-in's own, not the SDK's: no row lists them.
-STAND_IN_NAMESPACES = {"host"} | host_names.SEAM_NAMESPACES
+STAND_IN_NAMESPACES = {"host"}
 
 
 def load_clang():

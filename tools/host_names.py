@@ -18,9 +18,6 @@ it:
     through the namespace, through an alias of it ("namespace h = host; h::X") or plainly
     after a using-directive ("using namespace host; X()"); a name of such a namespace the
     SDK has is listed with it ("MaxSDK::Util").
-The plug-in's seam to its host (namespace Lnt4HostSeam, frame/host_seam.h) is the one
-namespace of host/'s own the plug-in may name: it is neither the SDK's nor listed, since a
-build for the real host answers it itself; IncludeEdges keeps its header to frame/.
 A member called through an object whose declared type is a host/ class is the host's
 even where the plug-in declares a name of that spelling too.
 So a helper added to host/ at global scope or to one of its classes fails the check as
@@ -53,9 +50,6 @@ ACCESS = {"public", "private", "protected"}
 # The language's own namespace: the stand-in may specialise a template in it (std::hash)
 # without the namespace becoming the stand-in's.
 NOT_HOST_NAMESPACES = {"std"}
-# The plug-in's seam to its host: declared by the stand-in like its own namespace host, but
-# the plug-in's to name (a build for the real host puts its own answers behind it).
-SEAM_NAMESPACES = {"Lnt4HostSeam"}
 
 
 class Declarations:
@@ -426,11 +420,8 @@ def check(root, listed):
         for number, kind, qualifier, name, receiver_types in found:
             where = f"{rel}:{number}"
             opened = sorted(n for n, at in found.directives.items()
-                            if n in host.namespaces and n not in SEAM_NAMESPACES and
-                            at < found.position)
+                            if n in host.namespaces and at < found.position)
             if kind == "scope":
-                if qualifier in SEAM_NAMESPACES:
-                    continue
                 if qualifier in host.namespaces:
                     needed.add(f"{qualifier}::{name}")
                     if f"{qualifier}::{name}" not in listed:

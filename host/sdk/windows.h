@@ -6,6 +6,7 @@
 #include "host/base/kernel_handle.h"
 #include "host/base/strings.h"
 #include "host/base/system.h"
+#include "host/base/virtual_memory.h"
 #include "host/base/win_types.h"
 #include "host/gdi/gdi_api.h"
 #include "host/gdi/gdi_object.h"

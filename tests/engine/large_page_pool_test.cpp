@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/chunk_array.h"
-#include "tests/engine/large_page_advice_recorder.h"
+#include "tests/engine/large_page_source_recorder.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -105,23 +105,24 @@ TEST(LargePagePool, PageRestServesSmallerBlocks) {
     EXPECT_EQ(pool.ByteCount(), static_cast<std::int64_t>(2 * LargePageBytes));
 }
 
-// Each run of pages the pool reserves is advised whole, once; its pages and blocks are not
-// advised again, and the next run is reserved only once every page of the last is cut.
-TEST(LargePagePool, AdvisesEachRunOfPagesOnce) {
-    LargePageAdviceRecorder recorder;
+// Each run of pages the pool reserves is taken from the large-page source whole, once; its
+// pages and blocks are not taken again, and the next run is taken only once every page of the
+// last is cut.
+TEST(LargePagePool, TakesEachRunOfPagesFromTheSourceOnce) {
+    LargePageSourceRecorder recorder;
     LargePagePool pool;
     const void* first = pool.Take(5000);
     pool.Take(5000);
-    ASSERT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
-    EXPECT_EQ(LargePageAdviceRecorder::calls[0].p, first);
-    EXPECT_EQ(LargePageAdviceRecorder::calls[0].bytes, LargePagePool::RunPages * LargePageBytes);
+    ASSERT_EQ(LargePageSourceRecorder::calls.size(), 1u);
+    EXPECT_EQ(LargePageSourceRecorder::calls[0].p, first);
+    EXPECT_EQ(LargePageSourceRecorder::calls[0].bytes, LargePagePool::RunPages * LargePageBytes);
     EXPECT_EQ(BlockAddress(first) % LargePageBytes, 0u);
     for (std::size_t page = 1; page < LargePagePool::RunPages; ++page)
         EXPECT_EQ(pool.Take(LargePageBytes),
                   static_cast<const std::byte*>(first) + page * LargePageBytes);
-    EXPECT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
+    EXPECT_EQ(LargePageSourceRecorder::calls.size(), 1u);
     pool.Take(LargePageBytes);
-    EXPECT_EQ(LargePageAdviceRecorder::calls.size(), 2u);
+    EXPECT_EQ(LargePageSourceRecorder::calls.size(), 2u);
     EXPECT_EQ(pool.ByteCount(),
               static_cast<std::int64_t>((LargePagePool::RunPages + 1) * LargePageBytes));
 }

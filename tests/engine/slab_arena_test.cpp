@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/engine/large_page_advice_recorder.h"
+#include "tests/engine/large_page_source_recorder.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -65,12 +65,12 @@ TEST(SlabArena, PiecesAreAlignedAndDisjoint) {
     EXPECT_EQ(Address(arena.Take(Large)) % Large, 0u);  // a slab of its own, page aligned
 }
 
-// A large slab is advised as a whole, with the advice set at the time; small slabs are cut
-// from the shared pool, whose pages were advised when it made them.
-TEST(SlabArena, AdvisesItsLargeSlabs) {
-    using Calls = LargePageAdviceRecorder;
+// A large slab comes whole from the large-page source set at the time; small slabs are cut
+// from the shared pool, whose pages came from it when the pool made them.
+TEST(SlabArena, TakesItsLargeSlabsFromTheSource) {
+    using Calls = LargePageSourceRecorder;
     {
-        LargePageAdviceRecorder recorder;
+        LargePageSourceRecorder recorder;
         SlabArena arena;
         arena.Take(Small);
         arena.Take(2 * Small);
@@ -79,7 +79,7 @@ TEST(SlabArena, AdvisesItsLargeSlabs) {
         ASSERT_EQ(Calls::calls.size(), before + 1);
         EXPECT_EQ(Calls::calls.back().p, large);
         EXPECT_EQ(Calls::calls.back().bytes, Large);
-        SetLargePageAdvice(nullptr);
+        SetLargePageSource(nullptr);
         SlabArena other;
         other.Take(Large);
         EXPECT_EQ(Calls::calls.size(), before + 1);

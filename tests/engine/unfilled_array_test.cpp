@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
-#include "tests/engine/large_page_advice_recorder.h"
+#include "tests/engine/large_page_source_recorder.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -49,35 +49,35 @@ TEST(UnfilledList, TradesWithPlainVectors) {
 
 // A list smaller than the pool's blocks stays on the free store; one of a large page or
 // more gets large pages of its own.
-TEST(UnfilledList, OnlyLargeBlocksAreAlignedAndAdvised) {
-    LargePageAdviceRecorder recorder;
+TEST(UnfilledList, OnlyLargeBlocksComeFromTheLargePageSource) {
+    LargePageSourceRecorder recorder;
     UnfilledList<std::uint8_t> small(LargePagePool::SmallestBytes - 1);
-    EXPECT_TRUE(LargePageAdviceRecorder::calls.empty());
+    EXPECT_TRUE(LargePageSourceRecorder::calls.empty());
 
     UnfilledList<Point3> large(LargePageBytes / sizeof(Point3) + 1);
-    ASSERT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
-    EXPECT_EQ(LargePageAdviceRecorder::calls[0].p, large.data());
+    ASSERT_EQ(LargePageSourceRecorder::calls.size(), 1u);
+    EXPECT_EQ(LargePageSourceRecorder::calls[0].p, large.data());
     EXPECT_TRUE(OnLargePage(large.data()));
-    // Whole large pages, so the advice covers the block's tail as well.
-    EXPECT_EQ(LargePageAdviceRecorder::calls[0].bytes, 2 * LargePageBytes);
+    // Whole large pages, so the block's tail lies on large pages as well.
+    EXPECT_EQ(LargePageSourceRecorder::calls[0].bytes, 2 * LargePageBytes);
     large.back() = {1, 2, 3};
     EXPECT_EQ(large.back(), (Point3{1, 2, 3}));
 }
 
-TEST(UnfilledArray, LargeStorageIsAdvisedAndKeptWhenShrinking) {
-    LargePageAdviceRecorder recorder;
+TEST(UnfilledArray, LargeStorageComesFromTheSourceAndIsKeptWhenShrinking) {
+    LargePageSourceRecorder recorder;
     UnfilledArray<std::uint32_t> array;
     array.Resize(LargePageBytes);  // four times a large page
-    ASSERT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
+    ASSERT_EQ(LargePageSourceRecorder::calls.size(), 1u);
     EXPECT_TRUE(OnLargePage(array.data()));
     const std::uint32_t* storage = array.data();
     array.Construct(array.size() - 1, 5u);
     array.Resize(10);
     array.Resize(LargePageBytes);
     EXPECT_EQ(array.data(), storage);
-    EXPECT_EQ(LargePageAdviceRecorder::calls.size(), 1u);
-    array.Resize(1);  // no advice without a hook, and the block still works
-    SetLargePageAdvice(nullptr);
+    EXPECT_EQ(LargePageSourceRecorder::calls.size(), 1u);
+    array.Resize(1);  // from the free store without a source, and the block still works
+    SetLargePageSource(nullptr);
     array.Resize(LargePageBytes * 2);
     array.Construct(0, 1u);
     EXPECT_EQ(array[0], 1u);

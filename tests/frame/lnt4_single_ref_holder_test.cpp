@@ -3,20 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "host/ref/hold.h"
-#include "host/ref/reference_target.h"
+#include "tests/frame/deletion_probe.h"
 
 namespace {
 
-// A target that reports its own deletion.
-class Probe : public ReferenceTarget {
-public:
-    explicit Probe(bool& deleted) : deleted(deleted) {}
-    ~Probe() override { deleted = true; }
-    void DeleteThis() override { delete this; }
-
-private:
-    bool& deleted;
-};
+using Probe = frame_test::DeletionProbe;
 
 TEST(Lnt4SingleRefHolder, StartsWithOneEmptySlot) {
     CDescLnt4SingleRefHolder desc;

@@ -134,6 +134,16 @@ TEST_F(MainRolloutTest, AddingPutsTheNewNumberedSetOnTopAndMakesItCurrent) {
     EXPECT_FALSE(Enabled(Item(Proc::DeleteObjectsId)));  // an empty list
 }
 
+// The host always names the render dialog; asked without one, the effect makes no rollouts
+// rather than placing them nowhere.
+TEST_F(MainRolloutTest, WithoutARenderDialogNoRolloutIsMade) {
+    IRollupWindow* rollup = host::RenderEffectsParams()->GetIRollup();
+    const int panels = rollup->GetNumPanels();
+    EXPECT_EQ(line->CreateParamDialog(nullptr), nullptr);
+    EXPECT_EQ(line->GetDialogProc(), nullptr);
+    EXPECT_EQ(rollup->GetNumPanels(), panels);
+}
+
 TEST_F(MainRolloutTest, ReopeningShowsTheListWithTheRememberedCurrentLineset) {
     Open();
     AddLinesets(3);

@@ -237,6 +237,22 @@ TEST_F(PerspectiveModifiers, ReplacingTheListIsUndone) {
     EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{other, first}));
 }
 
+// The undo record keeps the switch points a change took out; one deleted outright all the
+// same comes back as an empty slot, never as a pointer to what is gone.
+TEST_F(PerspectiveModifiers, ASwitchPointDeletedOutrightComesBackAsAnEmptySlot) {
+    ReferenceTarget* first = camMod->SWPoints()[0];
+    auto* other =
+        static_cast<Lnt4PerspectiveSWPoint*>(GetLnt4PerspectiveSWPointDesc()->Create(FALSE));
+    theHold.Begin();
+    camMod->SetSWPointList({other}, 0);
+    theHold.Accept(L"Switch Point Change");
+    first->DeleteMe();
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{nullptr}));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(camMod->SWPoints(), (std::vector<ReferenceTarget*>{other}));
+}
+
 // A new list tells the modifier's dependents that its sub-animations changed (the track
 // view and the scripts see the new switch points).
 TEST_F(PerspectiveModifiers, ANewListIsAStructureChange) {
