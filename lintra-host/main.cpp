@@ -844,10 +844,7 @@ public:
     explicit LoadedPlugin(std::unique_ptr<host::PluginLibrary> library)
         : library(std::move(library)) {}
     ~LoadedPlugin() {
-        // The edited modifier ends its editing while its node is there.
-        host::ResetCommandPanel();
-        host::ResetScene();
-        host::ResetRenderState();
+        host::ReleaseSceneObjects();
         library->Unload();
     }
     LoadedPlugin(const LoadedPlugin&) = delete;

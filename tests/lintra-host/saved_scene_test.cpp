@@ -697,5 +697,34 @@ TEST_F(SavedSceneTest, UnloadAfterAFileRefusedWhileItsObjectsAreMade) {
     UnloadPlugin();
 }
 
+// Line effects merged in from another file go with the scene before the plug-in is unloaded:
+// the merge's undo step holds the effect lists it changed. One left over would keep its
+// workers and shared buffers past the unload of the module's code.
+TEST_F(SavedSceneTest, MergedEffectsGoWithTheScene) {
+    const auto liveEffects = [] {
+        struct Counter : EnumAnimList {
+            bool proc(Animatable* a) override {
+                if (a->SuperClassID() == RENDER_EFFECT_CLASS_ID) ++count;
+                return true;
+            }
+            int count = 0;
+        } counter;
+        Animatable::EnumerateAllAnimatables(counter);
+        return counter.count;
+    };
+    host::BuildDemoScene();
+    Place(R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [
+                 {"class": "Lintra4_Lineset"}]}}],
+              "helpers": [{"class": "Lintra4_HelperLineMerge", "name": "Line Merge",
+                           "basic": {"auto": true}}]})");
+    const SceneBytes sourceBytes = Saved();
+    host::NewScene();
+    PlaceLinesets(1);
+    ASSERT_TRUE(Load(sourceBytes, true));
+    ASSERT_GE(liveEffects(), 2);
+    host::ReleaseSceneObjects();
+    EXPECT_EQ(liveEffects(), 0);
+}
+
 }  // namespace
 }  // namespace lintrahost
