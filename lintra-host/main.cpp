@@ -846,6 +846,9 @@ public:
     ~LoadedPlugin() {
         host::ReleaseSceneObjects();
         library->Unload();
+        // The module then stays loaded: nothing runs in unmapped code, but it is a fault.
+        if (const std::string left = library->LeftAliveText(); !left.empty())
+            lintrahost::Warn(left);
     }
     LoadedPlugin(const LoadedPlugin&) = delete;
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
