@@ -15,7 +15,7 @@
 class GraphicsWindow;
 
 // Flags of a mesh's record of specified normals.
-inline constexpr DWORD MESH_NORMAL_NORMALS_BUILT = 0x02;
+inline constexpr DWORD MESH_NORMAL_NORMALS_BUILT = 0x01;
 inline constexpr DWORD MESH_NORMAL_MODIFIER_SUPPORT = 0x20;
 
 class MeshNormalFace {
