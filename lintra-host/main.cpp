@@ -113,6 +113,13 @@ std::unique_ptr<host::PluginLibrary> LoadPluginOrSayWhy(const Options& options) 
     return library;
 }
 
+// A module whose objects outlive the run stays loaded, so nothing runs in unmapped code; but
+// it is a fault of the run, and said.
+void UnloadPlugin(host::PluginLibrary& library) {
+    library.Unload();
+    if (const std::string left = library.LeftAliveText(); !left.empty()) lintrahost::Warn(left);
+}
+
 // Every class's stored data, or one class's by its internal name; status 2 when the module
 // has no class of that name.
 int PrintParams(host::PluginLibrary& library, const std::string& className) {
@@ -142,7 +149,7 @@ int PrintParams(host::PluginLibrary& library, const std::string& className) {
         }
     const std::string hint =
         found || className.empty() ? "" : host::DidYouMean(className, lintrahost::ClassNames());
-    library.Unload();
+    UnloadPlugin(library);
     if (!found && !className.empty()) {
         lintrahost::Say("no class named \"" + className + "\"" + hint);
         return 2;
@@ -170,7 +177,7 @@ int RunInfo(const Options& options) {
                     Text(cd->InternalName()).c_str(), Text(cd->ClassName()).c_str());
     }
     std::fputs(DescribeHostMenus(library->Instance()).c_str(), stdout);
-    library->Unload();
+    UnloadPlugin(*library);
     return 0;
 }
 
@@ -844,11 +851,8 @@ public:
     explicit LoadedPlugin(std::unique_ptr<host::PluginLibrary> library)
         : library(std::move(library)) {}
     ~LoadedPlugin() {
-        // The edited modifier ends its editing while its node is there.
-        host::ResetCommandPanel();
-        host::ResetScene();
-        host::ResetRenderState();
-        library->Unload();
+        host::ReleaseSceneObjects();
+        UnloadPlugin(*library);
     }
     LoadedPlugin(const LoadedPlugin&) = delete;
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;

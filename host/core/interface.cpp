@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "host/core/command_panel.h"
 #include "host/core/core_interface.h"
 #include "host/core/language.h"
 #include "host/core/path_config_mgr.h"
@@ -11,9 +12,11 @@
 #include "host/notify/event_user.h"
 #include "host/notify/time_change_callback.h"
 #include "host/plugin/class_directory.h"
+#include "host/ref/hold.h"
 #include "host/scene/derived_object.h"
 #include "host/scene/modifier_stack.h"
 #include "host/scene/scene.h"
+#include "host/win/message_pump.h"
 #include "host/win/window.h"
 
 namespace {
@@ -254,6 +257,20 @@ std::vector<HWND> RegisteredDialogWindows() {
 
 int ViewportRedrawCount() {
     return TheCoreState().viewportRedraws;
+}
+
+void ReleaseSceneObjects() {
+    // The edited modifier ends its editing while its node is there.
+    ResetCommandPanel();
+    ResetScene();
+    ResetRenderState();
+    // An effect taken out of the list may be kept alive by a callback it posted; what the
+    // callbacks leave is cleared again.
+    PumpMessages();
+    ResetScene();
+    ResetRenderState();
+    // A merge's undo step keeps the effect lists it changed.
+    ClearUndo();
 }
 
 void ResetCore() {

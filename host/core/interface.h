@@ -222,5 +222,9 @@ int ViewportRedrawCount();
 // viewport redraw counted, macro recorder and shortcuts enabled, no registered dialog windows,
 // default host folders. The main window is kept while it lives.
 void ResetCore();
+// Deletes what the command panel, the scene, the effect list and the undo steps hold, and
+// first runs what the clearing posted, as the host's message loop would: for before a
+// plug-in's code is unmapped, so none of its objects (nor their workers) outlives it.
+void ReleaseSceneObjects();
 
 }  // namespace host

@@ -2,8 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <exception>
+#include <typeinfo>
+#include <unordered_set>
+#include <utility>
 
 #include "host/base/strings.h"
 #include "host/core/action_manager.h"
@@ -13,6 +17,8 @@
 #include "host/plugin/class_desc.h"
 #include "host/plugin/class_directory.h"
 #include "host/plugin/elf_image_check.h"
+#include "host/ref/animatable.h"
+#include "host/ref/reference_target.h"
 #include "host/res/module_image.h"
 
 namespace host {
@@ -41,6 +47,46 @@ int YearOfFileName(const std::filesystem::path& path) {
         year = year * 10 + (stem[k] - L'0');
     }
     return year;
+}
+
+// The loaded file that holds `address`, or null.
+const void* FileBaseOf(const void* address) {
+    Dl_info info{};
+    return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+// The class names of the live objects that run the module's code (their type information
+// lies in the module, as their code does) and that its own statics do not hold: the
+// module's global objects, and what they refer to, go with its static destructors.
+std::vector<std::wstring> ObjectsOfModule(const void* moduleBase) {
+    struct Collector : EnumAnimList {
+        bool proc(Animatable* anim) override {
+            live.push_back(anim);
+            return true;
+        }
+        std::vector<Animatable*> live;
+    } collector;
+    Animatable::EnumerateAllAnimatables(collector);
+    std::unordered_set<Animatable*> held;
+    std::vector<Animatable*> pending;
+    for (Animatable* anim : collector.live)
+        if (FileBaseOf(anim) == moduleBase && held.insert(anim).second) pending.push_back(anim);
+    while (!pending.empty()) {
+        auto* maker = dynamic_cast<ReferenceMaker*>(pending.back());
+        pending.pop_back();
+        if (!maker) continue;
+        for (int i = 0; i < maker->NumRefs(); ++i)
+            if (Animatable* target = maker->GetReference(i); target && held.insert(target).second)
+                pending.push_back(target);
+    }
+    std::vector<std::wstring> found;
+    for (Animatable* anim : collector.live) {
+        if (held.count(anim) != 0 || FileBaseOf(&typeid(*anim)) != moduleBase) continue;
+        MSTR name;
+        anim->GetClassName(name);
+        found.emplace_back(name.data());
+    }
+    return found;
 }
 
 }  // namespace
@@ -172,6 +218,14 @@ PluginLibrary::~PluginLibrary() {
 
 void PluginLibrary::Unload() {
     if (!loaded) return;
+    leftAlive.clear();
+    if (handle) {
+        const void* base = FileBaseOf(reinterpret_cast<const void*>(exports.LibDescription));
+        if (base) leftAlive = ObjectsOfModule(base);
+    }
+    // Objects left alive may still be called, and their workers still run in its code: the
+    // library stays as it is.
+    if (!leftAlive.empty()) return;
     loaded = false;
     if (classesRegistered) ClassDirectory::Instance().RemoveOwner(this);
     classesRegistered = false;
@@ -190,6 +244,26 @@ void PluginLibrary::Unload() {
     }
     exports = {};
     instance = nullptr;
+}
+
+std::string PluginLibrary::LeftAliveText() const {
+    if (leftAlive.empty()) return {};
+    std::vector<std::pair<std::wstring, std::size_t>> counts;  // in the order first met
+    for (const std::wstring& name : leftAlive) {
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return c.first == name; });
+        if (it == counts.end())
+            counts.emplace_back(name, 1);
+        else
+            ++it->second;
+    }
+    std::string text = std::to_string(leftAlive.size()) +
+                       (leftAlive.size() == 1 ? " object" : " objects") +
+                       " of the plug-in alive at its unload:";
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        text += (i ? ", " : " ") + host::ToUtf8(counts[i].first) + " (" +
+                std::to_string(counts[i].second) + ")";
+    return text;
 }
 
 std::wstring PluginLibrary::Description() const {

@@ -7,11 +7,15 @@
 //   4. LibClassDesc(i) for i < LibNumberClasses() goes into the class directory, and the
 //      action tables it reports into the action manager.
 // Unloading removes the library's classes from the directory, its action tables and
-// their menu items, and then closes the module, which runs its static destructors.
+// their menu items, and then closes the module, which runs its static destructors. The host
+// frees a library only once every object of its classes is gone: an object still alive then
+// (and any worker thread it runs) would be left in unmapped code, so such a module is not
+// closed: it stays loaded and the objects are named.
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/base/win_types.h"
 
@@ -69,9 +73,17 @@ public:
     // Unloads.
     ~PluginLibrary();
 
-    // Removes the classes from the directory and closes the module (dlopen mode).
-    // Calling it twice does nothing.
+    // Removes the classes from the directory and closes the module (dlopen mode). While
+    // objects whose code is the module's are alive (dlopen mode), the module stays loaded
+    // and LeftAlive names them; a later call, once they are gone, closes it. Once closed,
+    // calling it again does nothing.
     void Unload();
+    // The class names of the module's objects that were alive at the last Unload, one per
+    // object; the module then stayed loaded. Empty after a clean unload.
+    const std::vector<std::wstring>& LeftAlive() const { return leftAlive; }
+    // LeftAlive in words, each class once with its count ("2 objects of the plug-in alive
+    // at its unload: Lintra 4 Line (2)"); empty when none was.
+    std::string LeftAliveText() const;
     bool IsLoaded() const { return loaded; }
     // Opened from a file (not linked into the process).
     bool IsDlopened() const { return handle != nullptr; }
@@ -97,6 +109,7 @@ private:
     bool classesRegistered = false;
     int initializeResult = 0;
     ULONG autoDeferResult = 0;
+    std::vector<std::wstring> leftAlive;
 };
 
 }  // namespace host

@@ -49,17 +49,25 @@ bool ListsTree(const std::vector<host::XRefSceneRecord>& list, INode* node) {
     return false;
 }
 
+bool listening = false;
+
+void OnNodeDeleted(void* param, NotifyInfo* info);
+
+// The list learns of deleted trees only while it holds one, so an empty list leaves no
+// registration behind (a plug-in's unload is checked for those).
+void ListenForDeletedTrees() {
+    if (listening) return;
+    RegisterNotification(OnNodeDeleted, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+    listening = true;
+}
+
 void OnNodeDeleted(void* /*param*/, NotifyInfo* info) {
     auto* node = static_cast<INode*>(info ? info->callParam : nullptr);
     if (node) EraseTree(xrefScenes, node);
-}
-
-void ListenForDeletedTrees() {
-    static const bool registered = [] {
-        RegisterNotification(OnNodeDeleted, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
-        return true;
-    }();
-    (void)registered;
+    if (xrefScenes.empty() && listening) {
+        UnRegisterNotification(OnNodeDeleted, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+        listening = false;
+    }
 }
 
 INode* FindUnder(INode* node, const std::wstring& name) {

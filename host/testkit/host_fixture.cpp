@@ -134,6 +134,8 @@ PluginLibrary* HostFixture::LoadPluginInProcess(const PluginExports& exports, HI
 void HostFixture::UnloadPlugin() {
     if (!plugin) return;
     const bool dlopened = plugin->IsDlopened();
+    plugin->Unload();
+    EXPECT_EQ(plugin->LeftAliveText(), "") << "the module stayed loaded";
     plugin.reset();
     if (dlopened) dlopenUnloaded = true;
 }

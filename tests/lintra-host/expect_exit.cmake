@@ -1,5 +1,6 @@
 # Runs PROGRAM with ARGS ('|'-separated; an argument may hold ';') and fails unless it exits
-# with STATUS and, when EXPECT is given, writes EXPECT somewhere in its output.
+# with STATUS and, when EXPECT is given, writes EXPECT somewhere in its output; a run whose
+# plug-in left objects alive at its unload fails whatever its status.
 # Optional, each a '|'-separated list of paths unless said otherwise:
 #   TIMES    how many times EXPECT must appear, when not just somewhere
 #   LACK     a text the output must not hold
@@ -83,6 +84,11 @@ if(DEFINED EXPECT)
             fail("the output holds \"${EXPECT}\" ${_times} times, expected ${TIMES}")
         endif()
     endif()
+endif()
+# Whatever the run, none of the plug-in's objects may outlive its module.
+string(FIND "${_out}${_err}" "of the plug-in alive at its unload" _at)
+if(NOT _at EQUAL -1)
+    fail("objects of the plug-in outlived it")
 endif()
 if(DEFINED LACK)
     string(FIND "${_out}${_err}" "${LACK}" _at)

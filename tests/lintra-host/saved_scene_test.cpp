@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +41,7 @@
 #include "host/scene/simple_object.h"
 #include "host/scene/tri_object.h"
 #include "host/scenefile/scene_file.h"
+#include "host/scenefile/xref_scene.h"
 #include "host/shade/mtl.h"
 #include "host/testkit/host_fixture.h"
 #include "lintra-host/plugin_objects.h"
@@ -695,6 +700,94 @@ TEST_F(SavedSceneTest, UnloadAfterAFileRefusedWhileItsObjectsAreMade) {
               std::string::npos)
         << error;
     UnloadPlugin();
+}
+
+// The render effects alive, wherever they are held.
+int LiveEffects() {
+    struct Counter : EnumAnimList {
+        bool proc(Animatable* a) override {
+            if (a->SuperClassID() == RENDER_EFFECT_CLASS_ID) ++count;
+            return true;
+        }
+        int count = 0;
+    } counter;
+    Animatable::EnumerateAllAnimatables(counter);
+    return counter.count;
+}
+
+std::size_t ThreadCount() {
+    std::error_code ec;
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task", ec), {}));
+}
+
+// Whether the module's file is mapped in the process (a look that loads nothing).
+bool ModuleMapped() {
+    void* handle = dlopen(LNT4_DLT_2017, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// Line effects merged in from another file and referenced from an external one go with the
+// scene before the plug-in is unloaded, as lintra-host's teardown releases them: the merge's
+// undo step holds the effect lists it changed, and the external reference effect, taken out
+// of the list when its tree goes, is held by a callback it posted. One left over would keep
+// its workers and the engine's shared buffers past the unload of the module's code; instead
+// the module is left mapped, so the test also asks whether it really went.
+TEST_F(SavedSceneTest, MergedAndReferencedEffectsGoBeforeTheModule) {
+    host::RenderOptions options;
+    options.width = 64;
+    options.height = 48;
+    options.threadCount = 2;
+    host::BuildDemoScene();
+    // The host's own render threads stay for the next render; the plug-in's may not.
+    ASSERT_TRUE(host::RenderScene(options).completed);
+    const std::size_t threadsBefore = ThreadCount();
+    Place(R"({"effects": [{"class": "Lintra4_Line", "main": {"linesets": [
+                 {"class": "Lintra4_Lineset"}]}}],
+              "helpers": [{"class": "Lintra4_HelperLineMerge", "name": "Line Merge",
+                           "basic": {"auto": true}}]})");
+    const SceneBytes sourceBytes = Saved();
+    const std::filesystem::path source = Root() / "source.scene";
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char*>(sourceBytes.data()),
+               static_cast<std::streamsize>(sourceBytes.size()));
+    host::NewScene();
+    PlaceLinesets(1);
+    ASSERT_TRUE(Load(sourceBytes, true));
+    std::string error;
+    ASSERT_TRUE(host::XRefSceneFile(source, L"source", error)) << error;
+    // The scene's own, the merged one, the external reference and the line effect it draws.
+    ASSERT_EQ(LiveEffects(), 4);
+    const host::RenderResult rendered = host::RenderScene(options);
+    ASSERT_TRUE(rendered.completed) << rendered.error;
+
+    host::ReleaseSceneObjects();
+    EXPECT_EQ(LiveEffects(), 0);
+    UnloadPlugin();
+    EXPECT_FALSE(ModuleMapped());
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+// The host frees a library only once its objects are gone: while one lives, the library
+// stays as it was, its code mapped and its classes known, and the unload names the object;
+// once it is gone, the unload goes through.
+TEST_F(SavedSceneTest, UnloadWaitsForTheModulesObjects) {
+    const Class_ID lineClass(0x20150208, 0x0814032e);
+    auto* effect = static_cast<ReferenceTarget*>(CreateInstance(RENDER_EFFECT_CLASS_ID, lineClass));
+    ASSERT_NE(effect, nullptr);
+    host::PluginLibrary* library = Plugin();
+    library->Unload();
+    EXPECT_TRUE(library->IsLoaded());
+    EXPECT_EQ(library->LeftAliveText(),
+              "1 object of the plug-in alive at its unload: Lintra 4 Line (1)");
+    EXPECT_TRUE(ModuleMapped());
+    EXPECT_NE(ClassDirectory::Instance().FindClass(RENDER_EFFECT_CLASS_ID, lineClass), nullptr);
+    effect->MaybeAutoDelete();
+    library->Unload();
+    EXPECT_FALSE(library->IsLoaded());
+    EXPECT_EQ(library->LeftAliveText(), "");
+    EXPECT_FALSE(ModuleMapped());
 }
 
 }  // namespace

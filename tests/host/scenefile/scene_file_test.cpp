@@ -1006,6 +1006,8 @@ TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
     ASSERT_TRUE(host::SaveSceneFile(path, error)) << error;
     host::NewScene();
     heard.clear();
+    const std::size_t listeners =
+        host::NotificationRegistrationCount(NOTIFY_SCENE_PRE_DELETED_NODE);
     INode* tree = host::XRefSceneFile(path, L"asset", error);
     std::filesystem::remove(path);
     ASSERT_TRUE(tree) << error;
@@ -1017,6 +1019,8 @@ TEST_F(SceneFileTest, ExternalSceneHangsUnderItsTreeAndIsListed) {
     EXPECT_EQ(host::XRefScenes()[0].file.assetId, L"asset");
     host::DeleteNode(tree);
     EXPECT_TRUE(host::XRefScenes().empty());
+    // The list stops listening once it is empty: a plug-in's unload finds nothing left.
+    EXPECT_EQ(host::NotificationRegistrationCount(NOTIFY_SCENE_PRE_DELETED_NODE), listeners);
 }
 
 TEST_F(SceneFileTest, ObjectsInPlacesTheyCannotFillAreRefused) {
