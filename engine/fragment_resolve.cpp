@@ -1,12 +1,14 @@
 #include "engine/fragment_resolve.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "engine/float_to_int.h"
 #include "engine/large_page_pool.h"
 #include "engine/pixel_blend_mode.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -57,126 +59,251 @@ ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling) {
     return filter;
 }
 
-namespace {
+// A worker's buffers for resolving bands, kept between bands and brush passes so their
+// pages are faulted in once.
+struct BandResolver::Scratch {
+    // One sample row's lists copied out in list order, one run per supersample. Every sample is
+    // read by the windows of several pixels and rows; copied once, they read contiguous memory
+    // instead of each chasing the row's heads and records, scattered in stroke order.
+    class PackedSampleRow {
+    public:
+        struct Cell {
+            std::int32_t begin;  // the supersample's run in the samples
+            std::int32_t end;
+            float largest;  // the largest opacity in the run, 0 for none
+        };
 
-// One sample row's lists copied out in list order, one run per column. Every sample is read
-// by the windows of several pixels and rows; copied once, they read contiguous memory
-// instead of each chasing the row's heads and records, scattered in stroke order.
-class PackedSampleRow {
-public:
-    struct Column {
-        std::int32_t begin = 0;  // the column's run in samples
-        std::int32_t end = 0;
-        float largest = 0.0f;  // the largest opacity in the run, 0 for none
+        std::int32_t Row() const { return row; }
+        // The layer changed: the row must be packed again.
+        void Forget() { row = -1; }
+
+        void Pack(const SampleLayer& layer, std::int32_t sy) {
+            constexpr std::int32_t Width = SampleLayer::BlockWidth;
+            row = sy;
+            const SampleLayer::RowHeads heads = layer.HeadsOfRow(sy);
+            const ChunkArray<SampleFragment>& records = layer.RowRecords(sy);
+            present.clear();
+            for (std::int32_t b = 0; b < layer.BlocksPerRow(); ++b) {
+                const std::int32_t* block = heads.Block(b);
+                if (block != nullptr) present.push_back({block, b * Width});
+            }
+            // One word more than the row needs, so a window's bits read two words anywhere.
+            occupied.assign(static_cast<std::size_t>(layer.width / 64 + 2), 0);
+            if (cells.size() < static_cast<std::size_t>(layer.width))
+                cells.resize(static_cast<std::size_t>(layer.width));
+            samples.clear();
+            // The head blocks and the records both lie where the strokes left them: fetch a
+            // block's heads two blocks ahead and its first records one block ahead, so the
+            // misses overlap instead of each being waited out in turn.
+            const std::size_t count = present.size();
+            for (std::size_t j = 0; j < count; ++j) {
+                if (j + 2 < count) {
+                    const auto* bytes = reinterpret_cast<const char*>(present[j + 2].heads);
+                    for (std::size_t line = 0; line < sizeof(SampleLayer::HeadBlock); line += 64)
+                        Prefetch(bytes + line);
+                }
+                if (j + 1 < count) {
+                    const std::int32_t* next = present[j + 1].heads;
+                    for (std::int32_t i = 0; i < Width; ++i)
+                        if (next[i] >= 0) Prefetch(&records[static_cast<std::size_t>(next[i])]);
+                }
+                const std::int32_t* block = present[j].heads;
+                const std::int32_t first = present[j].first;
+                for (std::int32_t i = 0; i < Width; ++i) {
+                    if (block[i] < 0) continue;
+                    const std::int32_t sx = first + i;
+                    occupied[static_cast<std::size_t>(sx >> 6)] |= std::uint64_t{1} << (sx & 63);
+                    const auto begin = static_cast<std::int32_t>(samples.size());
+                    float largest = 0.0f;
+                    for (std::int32_t n = block[i]; n >= 0;) {
+                        const SampleFragment& s = records[static_cast<std::size_t>(n)];
+                        samples.push_back(s);
+                        largest = std::max(largest, s.opacity);
+                        n = s.next;
+                    }
+                    cells[static_cast<std::size_t>(sx)] = {
+                        begin, static_cast<std::int32_t>(samples.size()), largest};
+                }
+            }
+        }
+
+        // Bits a shifted pair of words always holds.
+        static constexpr std::int32_t Span = 57;
+        // The supersamples from `base` on, up to Span of them and before `to`, where samples
+        // landed: bit i for base + i. The windows of most pixels are partly empty; their
+        // empty supersamples are skipped by their bits instead of each being looked at.
+        std::uint64_t Occupied(std::int32_t base, std::int32_t to) const {
+            const std::int32_t n = std::min(to - base, Span);
+            const auto word = static_cast<std::size_t>(base >> 6);
+            const std::int32_t shift = base & 63;
+            std::uint64_t bits = occupied[word] >> shift;
+            if (shift != 0) bits |= occupied[word + 1] << (64 - shift);
+            return bits & ((std::uint64_t{1} << n) - 1);
+        }
+        // Only where Occupied has the bit.
+        const Cell& CellAt(std::int32_t sx) const { return cells[static_cast<std::size_t>(sx)]; }
+        const SampleFragment* Samples() const { return samples.data(); }
+
+    private:
+        static void Prefetch(const void* p) {
+#if defined(__GNUC__)
+            __builtin_prefetch(p);
+#else
+            (void)p;
+#endif
+        }
+
+        struct HeadBlock {
+            const std::int32_t* heads;
+            std::int32_t first;  // sample column of heads[0]
+        };
+
+        std::int32_t row = -1;
+        PooledList<HeadBlock> present;       // the blocks of heads that hold some
+        PooledList<std::uint64_t> occupied;  // bit sx where supersample sx holds samples
+        UnfilledList<Cell> cells;            // by sample column; set only where occupied
+        PooledList<SampleFragment> samples;  // copies; their next is not used
     };
 
-    std::int32_t Row() const { return row; }
-    // The layer changed: the row must be packed again.
-    void Forget() { row = -1; }
+    // A pixel record being built, with the largest weighted opacity it took from a single
+    // sample.
+    struct ResolvedRecord {
+        PixelFragment record;
+        float largest = 0.0f;
+    };
 
-    void Pack(const SampleLayer& layer, std::int32_t sy) {
-        constexpr std::int32_t Width = SampleLayer::BlockWidth;
-        row = sy;
-        const SampleLayer::RowHeads heads = layer.HeadsOfRow(sy);
-        const ChunkArray<SampleFragment>& records = layer.RowRecords(sy);
-        blockSlot.assign(static_cast<std::size_t>(layer.BlocksPerRow()), -1);
-        present.clear();
-        for (std::int32_t b = 0; b < layer.BlocksPerRow(); ++b) {
-            const std::int32_t* block = heads.Block(b);
-            if (block == nullptr) continue;
-            blockSlot[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(present.size());
-            present.push_back(block);
+    // Marked bytes [from, to) of one mask row.
+    struct MarkRun {
+        std::int32_t from = 0;
+        std::int32_t to = 0;
+    };
+
+    // The rows a composite reads and writes, kept by whoever composites many rows.
+    struct CompositeRows {
+        PooledList<ColorFloat> base;
+        PooledList<ColorFloat> mainCopy;
+        PooledList<ColorFloat> own;
+        PooledList<const PixelFragment*> sorted;
+    };
+
+    struct WindowRow {
+        const PackedSampleRow* samples = nullptr;
+        const float* weights = nullptr;  // the kernel's row, indexed by sample column
+    };
+    PooledList<MarkRun> runs;            // every mask row's, row after row
+    PooledList<std::int32_t> runStart;   // by mask row: its first run; one more for the end
+    PooledList<MarkRun> near;            // a row's neighbourhood's runs, widened
+    PooledList<std::int32_t> columns;    // the row's to resolve
+    PooledList<ResolvedRecord> made;     // the pixel's
+    PooledList<PackedSampleRow> packed;  // by sample row mod kernel size
+    PooledList<WindowRow> windowRows;
+    // The composite's rows, and a resolved row's pixels and records (see CompositeSink).
+    CompositeRows compositeRows;
+    PooledList<std::int32_t> resolvedColumns;
+    PooledList<PixelFragment> records;  // the row's, pixel after pixel
+    PooledList<std::size_t> starts;     // by pixel: its first record
+
+    static std::uint64_t BytesAt(const std::uint8_t* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
+    // Finds the marked runs of every mask row once, so a row's columns come from its
+    // neighbours' runs instead of from reading whole rows: most of a mask is unmarked.
+    void FindMarkRuns(const CoverageMask& mask) {
+        runs.clear();
+        runStart.resize(static_cast<std::size_t>(mask.height) + 1);
+        const std::int32_t width = mask.width;
+        constexpr std::int32_t Word = sizeof(std::uint64_t);
+        for (std::int32_t r = 0; r < mask.height; ++r) {
+            runStart[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(runs.size());
+            const std::uint8_t* bytes = mask.Row(r);
+            std::int32_t x = 0;
+            while (x < width) {
+                while (x + Word <= width && BytesAt(bytes + x) == 0)
+                    x += Word;
+                while (x < width && bytes[x] == 0)
+                    ++x;
+                if (x == width) break;
+                const std::int32_t from = x;
+                while (x < width && bytes[x] != 0)
+                    ++x;
+                runs.push_back({from, x});
+            }
         }
+        runStart.back() = static_cast<std::int32_t>(runs.size());
+    }
+
+    // The columns of mask row `row` within `reach` of a marked byte of it or of its neighbour
+    // rows within `reach`, in order.
+    void FindColumns(std::int32_t row, std::int32_t reach, std::int32_t width,
+                     std::int32_t height) {
         columns.clear();
-        samples.clear();
-        // The head blocks and the records both lie where the strokes left them: fetch a
-        // block's heads two blocks ahead and its first records one block ahead, so the
-        // misses overlap instead of each being waited out in turn.
-        const std::size_t count = present.size();
-        for (std::size_t j = 0; j < count; ++j) {
-            if (j + 2 < count) {
-                const auto* bytes = reinterpret_cast<const char*>(present[j + 2]);
-                for (std::size_t line = 0; line < sizeof(SampleLayer::HeadBlock); line += 64)
-                    Prefetch(bytes + line);
-            }
-            if (j + 1 < count) {
-                const std::int32_t* next = present[j + 1];
-                for (std::int32_t i = 0; i < Width; ++i)
-                    if (next[i] >= 0) Prefetch(&records[static_cast<std::size_t>(next[i])]);
-            }
-            const std::int32_t* block = present[j];
-            for (std::int32_t i = 0; i < Width; ++i) {
-                Column& column = columns.emplace_back();
-                column.begin = static_cast<std::int32_t>(samples.size());
-                for (std::int32_t n = block[i]; n >= 0;) {
-                    const SampleFragment& s = records[static_cast<std::size_t>(n)];
-                    samples.push_back(s);
-                    column.largest = std::max(column.largest, s.opacity);
-                    n = s.next;
-                }
-                column.end = static_cast<std::int32_t>(samples.size());
+        near.clear();
+        const std::int32_t from = std::max(0, row - reach);
+        const std::int32_t to = std::min(height, row + reach + 1);
+        std::int32_t rowsMarked = 0;
+        for (std::int32_t r = from; r < to; ++r) {
+            const std::int32_t first = runStart[static_cast<std::size_t>(r)];
+            const std::int32_t last = runStart[static_cast<std::size_t>(r) + 1];
+            if (first < last) ++rowsMarked;
+            for (std::int32_t i = first; i < last; ++i) {
+                const MarkRun& run = runs[static_cast<std::size_t>(i)];
+                near.push_back({std::max(run.from - reach, 0), std::min(run.to + reach, width)});
             }
         }
+        if (near.empty()) return;
+        // Each row's runs are in order; several rows' need merging.
+        if (rowsMarked > 1)
+            std::sort(near.begin(), near.end(),
+                      [](const MarkRun& a, const MarkRun& b) { return a.from < b.from; });
+        MarkRun current = near.front();
+        const auto emit = [&](const MarkRun& run) {
+            for (std::int32_t x = run.from; x < run.to; ++x)
+                columns.push_back(x);
+        };
+        for (std::size_t i = 1; i < near.size(); ++i) {
+            if (near[i].from <= current.to) {
+                current.to = std::max(current.to, near[i].to);
+            } else {
+                emit(current);
+                current = near[i];
+            }
+        }
+        emit(current);
     }
-
-    // Sample column sx's run, or null where nothing landed.
-    const Column* At(std::int32_t sx) const {
-        const std::int32_t slot =
-            blockSlot[static_cast<std::size_t>(sx >> SampleLayer::BlockShift)];
-        if (slot < 0) return nullptr;
-        const Column& column =
-            columns[static_cast<std::size_t>(slot) * SampleLayer::BlockWidth +
-                    static_cast<std::size_t>(sx & (SampleLayer::BlockWidth - 1))];
-        return column.begin == column.end ? nullptr : &column;
-    }
-    const SampleFragment& Sample(std::int32_t i) const {
-        return samples[static_cast<std::size_t>(i)];
-    }
-
-private:
-    static void Prefetch(const void* p) {
-#if defined(__GNUC__)
-        __builtin_prefetch(p);
-#else
-        (void)p;
-#endif
-    }
-
-    std::int32_t row = -1;
-    PooledList<std::int32_t> blockSlot;       // by block of the row: its place in present, or -1
-    PooledList<const std::int32_t*> present;  // the heads of the blocks that hold some
-    PooledList<Column> columns;               // BlockWidth per block that holds heads
-    PooledList<SampleFragment> samples;       // copies; their next is not used
 };
 
-// A pixel record being built, with the largest weighted opacity it took from a single
-// sample.
-struct ResolvedRecord {
-    PixelFragment record;
-    float largest = 0.0f;
-};
+namespace {
 
-void AddResolved(const SampleFragment& s, std::int32_t brushIndex, float w,
-                 PooledList<ResolvedRecord>& made) {
+using PackedSampleRow = BandResolver::Scratch::PackedSampleRow;
+using ResolvedRecord = BandResolver::Scratch::ResolvedRecord;
+using MarkRun = BandResolver::Scratch::MarkRun;
+using CompositeRows = BandResolver::Scratch::CompositeRows;
+
+// Adds w x s to the pixel's record of s's key.
+inline void AddToRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
     const float weighted = w * s.opacity;
-    for (ResolvedRecord& entry : made) {
-        PixelFragment& record = entry.record;
-        if (record.key != s.key) continue;
-        record.redSum += w * s.redSum;
-        record.greenSum += w * s.greenSum;
-        record.blueSum += w * s.blueSum;
-        record.opacitySum += w * s.opacitySum;
-        record.opacity += weighted;
-        if (weighted > entry.largest) {
-            entry.largest = weighted;
-            record.depth = s.depth;
-        } else if (weighted == entry.largest) {
-            record.depth = std::max(record.depth, s.depth);
-        }
-        return;
-    }
-    ResolvedRecord& entry = made.emplace_back();
     PixelFragment& record = entry.record;
+    record.redSum += w * s.redSum;
+    record.greenSum += w * s.greenSum;
+    record.blueSum += w * s.blueSum;
+    record.opacitySum += w * s.opacitySum;
+    record.opacity += weighted;
+    if (weighted > entry.largest) {
+        entry.largest = weighted;
+        record.depth = s.depth;
+    } else if (weighted == entry.largest) {
+        record.depth = std::max(record.depth, s.depth);
+    }
+}
+
+// The pixel's first sample of s's key starts its record.
+inline void StartRecord(ResolvedRecord& entry, const SampleFragment& s, std::int32_t brushIndex,
+                        float w) {
+    PixelFragment& record = entry.record;
+    const float weighted = w * s.opacity;
     record.opacity = weighted;
     record.depth = s.depth;
     record.redSum = w * s.redSum;
@@ -188,69 +315,12 @@ void AddResolved(const SampleFragment& s, std::int32_t brushIndex, float w,
     entry.largest = weighted;
 }
 
-// A worker's buffers for the resolve. The pool's threads live through the frame, so each
-// keeps its own from one brush pass to the next: made afresh per pass, they would fault
-// their pages in again every time.
-struct ResolveScratch {
-    struct WindowRow {
-        const PackedSampleRow* samples = nullptr;
-        const float* weights = nullptr;  // the kernel's row
-    };
-    PooledList<std::int32_t> columns;
-    PooledList<ResolvedRecord> made;
-    PooledList<PackedSampleRow> packed;
-    PooledList<WindowRow> windowRows;
-    PooledList<std::uint8_t> rowMarked;  // by mask row: whether any byte is marked
-    PooledList<std::uint8_t> merged;     // the marks of a row's neighbourhood
-};
-
-thread_local ResolveScratch threadScratch;
-
-// The columns of mask row `row` within `reach` of a marked byte of it or of its neighbour
-// rows, in order.
-void DilatedColumns(const CoverageMask& mask, std::int32_t row, std::int32_t reach,
-                    ResolveScratch& scratch) {
-    PooledList<std::int32_t>& columns = scratch.columns;
-    columns.clear();
-    const std::int32_t width = mask.width;
-    const std::int32_t from = std::max(0, row - reach);
-    const std::int32_t to = std::min(mask.height, row + reach + 1);
-    const std::uint8_t* marks = nullptr;
-    for (std::int32_t r = from; r < to; ++r) {
-        if (scratch.rowMarked[static_cast<std::size_t>(r)] == 0) continue;
-        const std::uint8_t* bytes = mask.Row(r);
-        if (marks == nullptr) {
-            marks = bytes;
-            continue;
-        }
-        // A second marked row: merge them all, so the scan below sees one row.
-        if (marks != scratch.merged.data()) {
-            scratch.merged.assign(marks, marks + width);
-            marks = scratch.merged.data();
-        }
-        for (std::int32_t x = 0; x < width; ++x)
-            scratch.merged[static_cast<std::size_t>(x)] |= bytes[x];
-    }
-    if (marks == nullptr) return;
-    std::int32_t counter = 0;
-    for (std::int32_t x = 0; x < width + reach; ++x) {
-        if (counter == 0) {
-            // Nothing pending: jump to the next marked byte, or end the row.
-            if (x >= width) break;
-            const void* next = std::memchr(marks + x, 1, static_cast<std::size_t>(width - x));
-            if (next == nullptr) break;
-            x = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(next) - marks);
-        }
-        if (x < width && marks[x] != 0) counter = 2 * reach + 1;
-        if (counter > 0) {
-            const std::int32_t target = x - reach;
-            if (target >= 0 && target < width) columns.push_back(target);
-            --counter;
-        }
-    }
-}
-
 }  // namespace
+
+BandResolver::BandResolver() : scratch(std::make_unique<Scratch>()) {}
+BandResolver::~BandResolver() = default;
+BandResolver::BandResolver(BandResolver&&) noexcept = default;
+BandResolver& BandResolver::operator=(BandResolver&&) noexcept = default;
 
 namespace {
 
@@ -258,14 +328,13 @@ namespace {
 // sink.Pixel(x, made) for each of its pixels left to right, with the pixel's records in the
 // order the window first met each key, then sink.EndRow(y).
 template <typename Sink>
-void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
-                     const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
-                     const ThreadProcessInfo* poll, Sink& sink) {
+void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
+                     const CoverageMask& mask, const ResolveFilter& filter, std::int32_t brushIndex,
+                     ResolveRows rows, const ThreadProcessInfo* poll, Sink& sink) {
     const std::int32_t reach = filter.Reach();
     const std::int32_t s = filter.overSampling;
     const std::int32_t k = filter.size;
-    ResolveScratch& scratch = threadScratch;
-    PooledList<std::int32_t>& columns = scratch.columns;
+    const PooledList<std::int32_t>& columns = scratch.columns;
     PooledList<ResolvedRecord>& made = scratch.made;
     // The window's sample rows, each packed once while consecutive output rows share it:
     // row sy sits in slot sy mod k, since a window spans k consecutive rows.
@@ -273,14 +342,11 @@ void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
     packed.resize(static_cast<std::size_t>(k));
     for (PackedSampleRow& row : packed)
         row.Forget();
-    PooledList<ResolveScratch::WindowRow>& windowRows = scratch.windowRows;
-    scratch.rowMarked.resize(static_cast<std::size_t>(mask.height));
-    for (std::int32_t r = 0; r < mask.height; ++r)
-        scratch.rowMarked[static_cast<std::size_t>(r)] =
-            std::memchr(mask.Row(r), 1, static_cast<std::size_t>(mask.width)) != nullptr;
+    auto& windowRows = scratch.windowRows;
+    scratch.FindMarkRuns(mask);
     for (std::int32_t y = rows.from; y < rows.to; ++y) {
         if (PollAborted(poll, y - rows.from)) return;
-        DilatedColumns(mask, y - rows.top, reach, scratch);
+        scratch.FindColumns(y - rows.top, reach, mask.width, mask.height);
         if (columns.empty()) continue;
         // In the band's sample rows.
         const std::int32_t windowTop = filter.offset + s * (y - rows.top);
@@ -298,19 +364,58 @@ void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
             const std::int32_t windowLeft = filter.offset + s * x;
             const std::int32_t colFrom = std::max(0, windowLeft);
             const std::int32_t colTo = std::min(samples.width, windowLeft + k);
+            // The pixel's first key is built in locals while it is the only one, as for most
+            // pixels it is; a second key moves it to the list.
+            ResolvedRecord first;
+            bool any = false;
+            bool single = true;
             made.clear();
             float sum = 0.0f;
-            for (const ResolveScratch::WindowRow& row : windowRows) {
-                for (std::int32_t sx = colFrom; sx < colTo; ++sx) {
-                    const PackedSampleRow::Column* column = row.samples->At(sx);
-                    if (column == nullptr) continue;
-                    const float w = row.weights[sx - windowLeft];
-                    for (std::int32_t i = column->begin; i < column->end; ++i)
-                        AddResolved(row.samples->Sample(i), brushIndex, w, made);
-                    sum += w * column->largest;
+            for (const BandResolver::Scratch::WindowRow& row : windowRows) {
+                const PackedSampleRow& packedRow = *row.samples;
+                const SampleFragment* rowSamples = packedRow.Samples();
+                const float* weights = row.weights - windowLeft;  // by sample column
+                for (std::int32_t base = colFrom; base < colTo; base += PackedSampleRow::Span) {
+                    std::uint64_t bits = packedRow.Occupied(base, colTo);
+                    while (bits != 0) {
+                        const std::int32_t sx = base + std::countr_zero(bits);
+                        bits &= bits - 1;
+                        const PackedSampleRow::Cell& cell = packedRow.CellAt(sx);
+                        const float w = weights[sx];
+                        for (std::int32_t i = cell.begin; i < cell.end; ++i) {
+                            const SampleFragment& sample = rowSamples[i];
+                            if (single) {
+                                if (any && sample.key == first.record.key) {
+                                    AddToRecord(first, sample, w);
+                                    continue;
+                                }
+                                if (!any) {
+                                    StartRecord(first, sample, brushIndex, w);
+                                    any = true;
+                                    continue;
+                                }
+                                const ResolvedRecord moved = first;
+                                made.push_back(moved);
+                                single = false;
+                            }
+                            ResolvedRecord* entry = made.data();
+                            ResolvedRecord* const end = entry + made.size();
+                            while (entry != end && entry->record.key != sample.key)
+                                ++entry;
+                            if (entry != end)
+                                AddToRecord(*entry, sample, w);
+                            else
+                                StartRecord(made.emplace_back(), sample, brushIndex, w);
+                        }
+                        sum += w * cell.largest;
+                    }
                 }
             }
-            if (made.empty()) continue;
+            if (!any) continue;
+            if (single) {
+                const ResolvedRecord only = first;
+                made.push_back(only);
+            }
             if (made.size() >= 2) {
                 // Keys resolved apart must not together cover more than the samples did.
                 float product = 1.0f;
@@ -345,17 +450,6 @@ struct PixelLayerSink {
     }
     void EndRow(std::int32_t) {}
 };
-
-}  // namespace
-
-void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
-                 const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
-                 const ThreadProcessInfo* poll) {
-    PixelLayerSink sink{pixels};
-    ResolveRowsInto(samples, mask, filter, brushIndex, rows, poll, sink);
-}
-
-namespace {
 
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
@@ -412,24 +506,26 @@ float CompositePixel(ColorFloat& base, PooledList<const PixelFragment*>& sorted,
     return coverage;
 }
 
-}  // namespace
-
-namespace {
-
 // One band's composite: lays pixel records over the target row by row, with the main
 // raster's pixels beneath them.
 class RowCompositor {
 public:
     RowCompositor(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
-                  const std::vector<const BrushSettings*>& brushes, std::int32_t width)
+                  const std::vector<const BrushSettings*>& brushes, std::int32_t width,
+                  CompositeRows& rows)
         : target(target),
           main(main),
           brushes(brushes),
           element(&target != &main),
-          base(RowLength(width)),
-          mainCopy(element ? RowLength(width) : 0),
-          own(element ? RowLength(width) : 0) {
-        sorted.reserve(16);
+          base(rows.base),
+          mainCopy(rows.mainCopy),
+          own(rows.own),
+          sorted(rows.sorted) {
+        // Read and written at listed columns only, so what a kept row held does not matter.
+        const auto length = static_cast<std::size_t>(std::max(width, 1));
+        if (base.size() < length) base.resize(length);
+        if (element && mainCopy.size() < length) mainCopy.resize(length);
+        if (element && own.size() < length) own.resize(length);
     }
 
     // Composites row y at `columns`, in order; listOf(x, sorted) appends pixel x's records
@@ -466,27 +562,23 @@ public:
     }
 
 private:
-    static std::size_t RowLength(std::int32_t width) {
-        return static_cast<std::size_t>(std::max(width, 1));
-    }
-
     LineEffectRasterInterface& target;
     LineEffectRasterInterface& main;
     const std::vector<const BrushSettings*>& brushes;
     const bool element;
-    PooledList<ColorFloat> base;
-    PooledList<ColorFloat> mainCopy;
-    PooledList<ColorFloat> own;
-    PooledList<const PixelFragment*> sorted;
+    PooledList<ColorFloat>& base;
+    PooledList<ColorFloat>& mainCopy;
+    PooledList<ColorFloat>& own;
+    PooledList<const PixelFragment*>& sorted;
 };
 
 // Lays each resolved row straight over the target: the records a pixel layer would hold,
 // in the order its list would hold them.
 struct CompositeSink {
     RowCompositor& compositor;
-    PooledList<std::int32_t> columns;
-    PooledList<PixelFragment> records;  // the row's, pixel after pixel
-    PooledList<std::size_t> starts;     // by column: its first record
+    PooledList<std::int32_t>& columns;
+    PooledList<PixelFragment>& records;  // the row's, pixel after pixel
+    PooledList<std::size_t>& starts;     // by column: its first record
 
     void BeginRow(std::int32_t) {
         columns.clear();
@@ -513,16 +605,24 @@ struct CompositeSink {
 
 }  // namespace
 
-void ResolveAndCompositeBand(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
-                             const SampleLayer& samples, const CoverageMask& mask,
-                             const ResolveFilter& filter,
-                             const std::vector<const BrushSettings*>& brushes,
-                             std::int32_t brushIndex, ResolveRows rows,
-                             const ThreadProcessInfo* poll) {
-    RowCompositor compositor(target, main, brushes, std::min(target.GetWidth(), mask.width));
-    CompositeSink sink{compositor, {}, {}, {}};
+void BandResolver::Resolve(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
+                           const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
+                           const ThreadProcessInfo* poll) {
+    PixelLayerSink sink{pixels};
+    ResolveRowsInto(*scratch, samples, mask, filter, brushIndex, rows, poll, sink);
+}
+
+void BandResolver::ResolveAndComposite(LineEffectRasterInterface& target,
+                                       LineEffectRasterInterface& main, const SampleLayer& samples,
+                                       const CoverageMask& mask, const ResolveFilter& filter,
+                                       const std::vector<const BrushSettings*>& brushes,
+                                       std::int32_t brushIndex, ResolveRows rows,
+                                       const ThreadProcessInfo* poll) {
+    RowCompositor compositor(target, main, brushes, std::min(target.GetWidth(), mask.width),
+                             scratch->compositeRows);
+    CompositeSink sink{compositor, scratch->resolvedColumns, scratch->records, scratch->starts};
     rows.to = std::min(rows.to, target.GetHeight());
-    ResolveRowsInto(samples, mask, filter, brushIndex, rows, poll, sink);
+    ResolveRowsInto(*scratch, samples, mask, filter, brushIndex, rows, poll, sink);
 }
 
 void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
@@ -530,7 +630,8 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
                    std::int32_t from, std::int32_t to, const ThreadProcessInfo* poll) {
     const std::int32_t width = std::min(target.GetWidth(), pixels.width);
     to = std::min({to, target.GetHeight(), pixels.height});
-    RowCompositor compositor(target, main, brushes, width);
+    CompositeRows compositeRows;
+    RowCompositor compositor(target, main, brushes, width, compositeRows);
     PooledList<std::int32_t> columns;
     columns.reserve(static_cast<std::size_t>(std::max(width, 1)));
     for (std::int32_t y = std::max(from, 0); y < to; ++y) {
