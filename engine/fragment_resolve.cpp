@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/float_to_int.h"
@@ -165,11 +166,47 @@ struct BandResolver::Scratch {
         PooledList<SampleFragment> samples;  // copies; their next is not used
     };
 
-    // A pixel record being built, with the largest weighted opacity it took from a single
-    // sample.
+    // The colour and opacity sums of a record (red, green, blue, opacitySum), one lane each:
+    // a weighted add is then one vector multiply and add where the compiler offers vectors,
+    // and in every lane the same IEEE operations as four scalar ones.
+#if defined(__GNUC__)
+    using SumLanes = float __attribute__((vector_size(16)));
+#else
+    struct SumLanes {
+        float lane[4];
+        float operator[](int i) const { return lane[i]; }
+        friend SumLanes operator*(float w, const SumLanes& v) {
+            return {{w * v.lane[0], w * v.lane[1], w * v.lane[2], w * v.lane[3]}};
+        }
+        SumLanes& operator+=(const SumLanes& v) {
+            for (int i = 0; i < 4; ++i)
+                lane[i] += v.lane[i];
+            return *this;
+        }
+    };
+#endif
+
+    // A pixel record being built: its key's weighted sums, and the largest weighted opacity
+    // it took from a single sample.
     struct ResolvedRecord {
-        PixelFragment record;
+        SumLanes sums{};
+        float opacity = 0.0f;  // weighted sum
+        float depth = 0.0f;
         float largest = 0.0f;
+        std::int32_t key = 0;
+
+        PixelFragment Record(std::int32_t brushIndex) const {
+            PixelFragment record;
+            record.opacity = opacity;
+            record.depth = depth;
+            record.redSum = sums[0];
+            record.greenSum = sums[1];
+            record.blueSum = sums[2];
+            record.opacitySum = sums[3];
+            record.key = key;
+            record.brushIndex = brushIndex;
+            return record;
+        }
     };
 
     // Marked bytes [from, to) of one mask row.
@@ -282,36 +319,37 @@ using ResolvedRecord = BandResolver::Scratch::ResolvedRecord;
 using MarkRun = BandResolver::Scratch::MarkRun;
 using CompositeRows = BandResolver::Scratch::CompositeRows;
 
+// A sample's colour and opacity sums, which lie side by side in its record.
+inline BandResolver::Scratch::SumLanes SampleSums(const SampleFragment& s) {
+    static_assert(offsetof(SampleFragment, greenSum) == offsetof(SampleFragment, redSum) + 4 &&
+                  offsetof(SampleFragment, blueSum) == offsetof(SampleFragment, redSum) + 8 &&
+                  offsetof(SampleFragment, opacitySum) == offsetof(SampleFragment, redSum) + 12);
+    BandResolver::Scratch::SumLanes sums;
+    std::memcpy(&sums, reinterpret_cast<const char*>(&s) + offsetof(SampleFragment, redSum),
+                sizeof sums);
+    return sums;
+}
+
 // Adds w x s to the pixel's record of s's key.
 inline void AddToRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
     const float weighted = w * s.opacity;
-    PixelFragment& record = entry.record;
-    record.redSum += w * s.redSum;
-    record.greenSum += w * s.greenSum;
-    record.blueSum += w * s.blueSum;
-    record.opacitySum += w * s.opacitySum;
-    record.opacity += weighted;
+    entry.sums += w * SampleSums(s);
+    entry.opacity += weighted;
     if (weighted > entry.largest) {
         entry.largest = weighted;
-        record.depth = s.depth;
+        entry.depth = s.depth;
     } else if (weighted == entry.largest) {
-        record.depth = std::max(record.depth, s.depth);
+        entry.depth = std::max(entry.depth, s.depth);
     }
 }
 
 // The pixel's first sample of s's key starts its record.
-inline void StartRecord(ResolvedRecord& entry, const SampleFragment& s, std::int32_t brushIndex,
-                        float w) {
-    PixelFragment& record = entry.record;
+inline void StartRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
     const float weighted = w * s.opacity;
-    record.opacity = weighted;
-    record.depth = s.depth;
-    record.redSum = w * s.redSum;
-    record.greenSum = w * s.greenSum;
-    record.blueSum = w * s.blueSum;
-    record.opacitySum = w * s.opacitySum;
-    record.key = s.key;
-    record.brushIndex = brushIndex;
+    entry.sums = w * SampleSums(s);
+    entry.opacity = weighted;
+    entry.depth = s.depth;
+    entry.key = s.key;
     entry.largest = weighted;
 }
 
@@ -329,8 +367,8 @@ namespace {
 // order the window first met each key, then sink.EndRow(y).
 template <typename Sink>
 void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
-                     const CoverageMask& mask, const ResolveFilter& filter, std::int32_t brushIndex,
-                     ResolveRows rows, const ThreadProcessInfo* poll, Sink& sink) {
+                     const CoverageMask& mask, const ResolveFilter& filter, ResolveRows rows,
+                     const ThreadProcessInfo* poll, Sink& sink) {
     const std::int32_t reach = filter.Reach();
     const std::int32_t s = filter.overSampling;
     const std::int32_t k = filter.size;
@@ -385,12 +423,12 @@ void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
                         for (std::int32_t i = cell.begin; i < cell.end; ++i) {
                             const SampleFragment& sample = rowSamples[i];
                             if (single) {
-                                if (any && sample.key == first.record.key) {
+                                if (any && sample.key == first.key) {
                                     AddToRecord(first, sample, w);
                                     continue;
                                 }
                                 if (!any) {
-                                    StartRecord(first, sample, brushIndex, w);
+                                    StartRecord(first, sample, w);
                                     any = true;
                                     continue;
                                 }
@@ -400,12 +438,12 @@ void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
                             }
                             ResolvedRecord* entry = made.data();
                             ResolvedRecord* const end = entry + made.size();
-                            while (entry != end && entry->record.key != sample.key)
+                            while (entry != end && entry->key != sample.key)
                                 ++entry;
                             if (entry != end)
                                 AddToRecord(*entry, sample, w);
                             else
-                                StartRecord(made.emplace_back(), sample, brushIndex, w);
+                                StartRecord(made.emplace_back(), sample, w);
                         }
                         sum += w * cell.largest;
                     }
@@ -420,11 +458,11 @@ void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
                 // Keys resolved apart must not together cover more than the samples did.
                 float product = 1.0f;
                 for (const ResolvedRecord& entry : made)
-                    product *= 1.0f - entry.record.opacity;
+                    product *= 1.0f - entry.opacity;
                 if (product > 0.0f && product < 1.0f && sum < 1.0f) {
                     const float q = std::log(1.0f - sum) / std::log(product);
                     for (ResolvedRecord& entry : made)
-                        entry.record.opacity = 1.0f - std::pow(1.0f - entry.record.opacity, q);
+                        entry.opacity = 1.0f - std::pow(1.0f - entry.opacity, q);
                 }
             }
             sink.Pixel(x, made);
@@ -436,6 +474,7 @@ void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
 // Keeps the resolved records in the pixel layer for the half's composite.
 struct PixelLayerSink {
     PixelLayer& pixels;
+    std::int32_t brushIndex = 0;
     std::int32_t row = 0;
 
     void BeginRow(std::int32_t y) { row = y; }
@@ -444,7 +483,7 @@ struct PixelLayerSink {
         for (const ResolvedRecord& entry : made) {
             PixelFragment& record = pixels.PushFront(x, row);
             const std::int32_t next = record.next;
-            record = entry.record;
+            record = entry.Record(brushIndex);
             record.next = next;
         }
     }
@@ -579,6 +618,7 @@ struct CompositeSink {
     PooledList<std::int32_t>& columns;
     PooledList<PixelFragment>& records;  // the row's, pixel after pixel
     PooledList<std::size_t>& starts;     // by column: its first record
+    std::int32_t brushIndex = 0;
 
     void BeginRow(std::int32_t) {
         columns.clear();
@@ -589,7 +629,7 @@ struct CompositeSink {
         columns.push_back(x);
         starts.push_back(records.size());
         for (const ResolvedRecord& entry : made)
-            records.push_back(entry.record);
+            records.push_back(entry.Record(brushIndex));
     }
     void EndRow(std::int32_t y) {
         starts.push_back(records.size());
@@ -608,8 +648,8 @@ struct CompositeSink {
 void BandResolver::Resolve(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
                            const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
                            const ThreadProcessInfo* poll) {
-    PixelLayerSink sink{pixels};
-    ResolveRowsInto(*scratch, samples, mask, filter, brushIndex, rows, poll, sink);
+    PixelLayerSink sink{pixels, brushIndex};
+    ResolveRowsInto(*scratch, samples, mask, filter, rows, poll, sink);
 }
 
 void BandResolver::ResolveAndComposite(LineEffectRasterInterface& target,
@@ -620,9 +660,10 @@ void BandResolver::ResolveAndComposite(LineEffectRasterInterface& target,
                                        const ThreadProcessInfo* poll) {
     RowCompositor compositor(target, main, brushes, std::min(target.GetWidth(), mask.width),
                              scratch->compositeRows);
-    CompositeSink sink{compositor, scratch->resolvedColumns, scratch->records, scratch->starts};
+    CompositeSink sink{compositor, scratch->resolvedColumns, scratch->records, scratch->starts,
+                       brushIndex};
     rows.to = std::min(rows.to, target.GetHeight());
-    ResolveRowsInto(*scratch, samples, mask, filter, brushIndex, rows, poll, sink);
+    ResolveRowsInto(*scratch, samples, mask, filter, rows, poll, sink);
 }
 
 void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,

@@ -142,6 +142,73 @@ TEST(ResolveBand, SupersamplesAverageIntoOneRecordPerKey) {
     EXPECT_NEAR(list[0].opacity, 0.5f, ResolveTolerance);
 }
 
+// Each of a record's sums is its samples' values times their weights, added in window order
+// (rows, then columns), bit for bit, whether the key is the pixel's only one or follows
+// another; the depth is the sample with the largest weighted opacity.
+TEST(ResolveBand, EverySumIsItsSamplesWeightedInWindowOrder) {
+    struct Sample {
+        int x, y;
+        float opacity, red, green, blue, opacitySum, depth;
+    };
+    const Sample samples[] = {{0, 0, 0.9f, 0.11f, 0.23f, 0.37f, 1.3f, -4.0f},
+                              {2, 0, 0.3f, 0.05f, 0.71f, 0.13f, 0.7f, -6.0f},
+                              {1, 1, 0.6f, 0.41f, 0.02f, 0.29f, 0.9f, -2.0f},
+                              {0, 2, 0.2f, 0.17f, 0.19f, 0.53f, 0.4f, -9.0f}};
+    const ResolveFilter filter = MakeResolveFilter(1.0f, 2);
+    ASSERT_EQ(filter.size, 4);
+    // Pixel (0, 0)'s window starts at sample (offset, offset); these are in window order.
+    PixelFragment expected;
+    float largest = -1.0f;
+    bool first = true;
+    for (const Sample& s : samples) {
+        const float w =
+            filter
+                .weights[static_cast<std::size_t>((s.y - filter.offset) * 4 + s.x - filter.offset)];
+        const float parts[] = {w * s.opacity, w * s.red, w * s.green, w * s.blue, w * s.opacitySum};
+        float* sums[] = {&expected.opacity, &expected.redSum, &expected.greenSum, &expected.blueSum,
+                         &expected.opacitySum};
+        for (int i = 0; i < 5; ++i)
+            *sums[i] = first ? parts[i] : *sums[i] + parts[i];
+        first = false;
+        if (parts[0] > largest) {
+            largest = parts[0];
+            expected.depth = s.depth;
+        }
+    }
+    for (const bool other : {false, true}) {
+        SCOPED_TRACE(other ? "after another key" : "alone");
+        ResolveFixture f(2, 2, 2);
+        for (const Sample& s : samples) {
+            SampleFragment& record = f.samples.PushFront(s.x, s.y);
+            record.opacity = s.opacity;
+            record.depth = s.depth;
+            record.redSum = s.red;
+            record.greenSum = s.green;
+            record.blueSum = s.blue;
+            record.opacitySum = s.opacitySum;
+            record.key = 7;
+        }
+        // Pushed last, so the window meets it first.
+        if (other) f.AddSample(0, 0, 0.5f, {1, 0, 0}, 3, -1.0f);
+        f.mask.At(0, 0) = 1;
+        f.Resolve(filter, 2);
+        const auto list = f.PixelsAt(0, 0);
+        ASSERT_EQ(list.size(), other ? 2u : 1u);
+        const PixelFragment& got = list[0].key == 7 ? list[0] : list[1];
+        EXPECT_EQ(got.key, 7);
+        EXPECT_EQ(got.brushIndex, 2);
+        EXPECT_EQ(got.redSum, expected.redSum);
+        EXPECT_EQ(got.greenSum, expected.greenSum);
+        EXPECT_EQ(got.blueSum, expected.blueSum);
+        EXPECT_EQ(got.opacitySum, expected.opacitySum);
+        EXPECT_EQ(got.depth, expected.depth);
+        // Two keys' opacities are rescaled together; a lone key keeps its weighted sum.
+        if (!other) {
+            EXPECT_EQ(got.opacity, expected.opacity);
+        }
+    }
+}
+
 TEST(ResolveBand, KeysResolvedApartCoverNoMoreThanTheirSamples) {
     // Two keys in different supersamples of one pixel cover 0.5 and 0.25 of it: together
     // they must cover 0.75, as the samples did, not 1 - 0.5 * 0.75.
