@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "engine/float_to_int.h"
 #include "engine/large_page_pool.h"
@@ -362,6 +363,127 @@ BandResolver& BandResolver::operator=(BandResolver&&) noexcept = default;
 
 namespace {
 
+using WindowRow = BandResolver::Scratch::WindowRow;
+
+// Where a window's walk stands: window row `row`, the supersamples from `base` on (up to
+// Span of them), supersample sx of those, its record `record`, and `rest`, the occupied
+// supersamples of that stretch after sx.
+struct WindowSpot {
+    std::size_t row = 0;
+    std::int32_t base = 0;
+    std::int32_t sx = 0;
+    std::int32_t record = 0;
+    std::uint64_t rest = 0;
+};
+
+// The window's columns [from, to) and where its rows' weights start.
+struct WindowColumns {
+    std::int32_t left = 0;  // the window's first sample column, maybe before the layer's
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+};
+
+// Adds a sample to the pixel's record of its key, or starts one: keys in the order the window
+// meets them.
+inline void AddToKey(PooledList<ResolvedRecord>& made, const SampleFragment& sample, float w) {
+    ResolvedRecord* entry = made.data();
+    ResolvedRecord* const end = entry + made.size();
+    while (entry != end && entry->key != sample.key)
+        ++entry;
+    if (entry != end)
+        AddToRecord(*entry, sample, w);
+    else
+        StartRecord(made.emplace_back(), sample, w);
+}
+
+// The window's walk from `spot` on, for a pixel of several keys: each sample to its key's
+// record in made, each supersample's largest opacity, weighted, to `sum`.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void GatherKeysFrom(std::span<const WindowRow> rows, WindowColumns window, WindowSpot spot,
+                    PooledList<ResolvedRecord>& made, float& sum) {
+    constexpr std::int32_t Span = PackedSampleRow::Span;
+    std::size_t r = spot.row;
+    std::int32_t base = spot.base;
+    std::uint64_t bits = spot.rest;
+    {
+        const PackedSampleRow& row = *rows[r].samples;
+        const PackedSampleRow::Cell& cell = row.CellAt(spot.sx);
+        const float w = rows[r].weights[spot.sx - window.left];
+        for (std::int32_t i = spot.record; i < cell.end; ++i)
+            AddToKey(made, row.Samples()[i], w);
+        sum += w * cell.largest;
+    }
+    for (;;) {
+        const PackedSampleRow& row = *rows[r].samples;
+        const SampleFragment* records = row.Samples();
+        const float* weights = rows[r].weights - window.left;  // by sample column
+        for (;;) {
+            while (bits != 0) {
+                const std::int32_t sx = base + std::countr_zero(bits);
+                bits &= bits - 1;
+                const PackedSampleRow::Cell& cell = row.CellAt(sx);
+                const float w = weights[sx];
+                for (std::int32_t i = cell.begin; i < cell.end; ++i)
+                    AddToKey(made, records[i], w);
+                sum += w * cell.largest;
+            }
+            base += Span;
+            if (base >= window.to) break;
+            bits = row.Occupied(base, window.to);
+        }
+        if (++r == rows.size()) return;
+        base = window.from;
+        bits = rows[r].samples->Occupied(base, window.to);
+    }
+}
+
+// Filters one pixel's window into made, its records in the order the window first met each
+// key, and the supersamples' largest opacities, weighted, into `sum`; false when the window
+// holds no sample. Most windows hold one key: its record is built in locals until a sample of
+// another key hands the rest of the walk to GatherKeysFrom.
+inline bool GatherWindow(std::span<const WindowRow> rows, std::int32_t windowLeft,
+                         std::int32_t colFrom, std::int32_t colTo, PooledList<ResolvedRecord>& made,
+                         float& sum) {
+    constexpr std::int32_t Span = PackedSampleRow::Span;
+    ResolvedRecord first;
+    bool any = false;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const PackedSampleRow& row = *rows[r].samples;
+        const SampleFragment* records = row.Samples();
+        const float* weights = rows[r].weights - windowLeft;  // by sample column
+        for (std::int32_t base = colFrom; base < colTo; base += Span) {
+            std::uint64_t bits = row.Occupied(base, colTo);
+            while (bits != 0) {
+                const std::int32_t sx = base + std::countr_zero(bits);
+                bits &= bits - 1;
+                // An occupied supersample holds one record at least.
+                const PackedSampleRow::Cell& cell = row.CellAt(sx);
+                const float w = weights[sx];
+                std::int32_t i = cell.begin;
+                if (!any) {
+                    StartRecord(first, records[i++], w);
+                    any = true;
+                }
+                for (; i < cell.end; ++i) {
+                    if (records[i].key != first.key) {
+                        made.push_back(first);
+                        GatherKeysFrom(rows, {windowLeft, colFrom, colTo}, {r, base, sx, i, bits},
+                                       made, sum);
+                        return true;
+                    }
+                    AddToRecord(first, records[i], w);
+                }
+                sum += w * cell.largest;
+            }
+        }
+    }
+    if (!any) return false;
+    made.push_back(first);
+    return true;
+}
+
 // Resolves the band's rows: for every row with resolved pixels sink.BeginRow(y), then
 // sink.Pixel(x, made) for each of its pixels left to right, with the pixel's records in the
 // order the window first met each key, then sink.EndRow(y).
@@ -402,58 +524,11 @@ void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
             const std::int32_t windowLeft = filter.offset + s * x;
             const std::int32_t colFrom = std::max(0, windowLeft);
             const std::int32_t colTo = std::min(samples.width, windowLeft + k);
-            // The pixel's first key is built in locals while it is the only one, as for most
-            // pixels it is; a second key moves it to the list.
-            ResolvedRecord first;
-            bool any = false;
-            bool single = true;
             made.clear();
             float sum = 0.0f;
-            for (const BandResolver::Scratch::WindowRow& row : windowRows) {
-                const PackedSampleRow& packedRow = *row.samples;
-                const SampleFragment* rowSamples = packedRow.Samples();
-                const float* weights = row.weights - windowLeft;  // by sample column
-                for (std::int32_t base = colFrom; base < colTo; base += PackedSampleRow::Span) {
-                    std::uint64_t bits = packedRow.Occupied(base, colTo);
-                    while (bits != 0) {
-                        const std::int32_t sx = base + std::countr_zero(bits);
-                        bits &= bits - 1;
-                        const PackedSampleRow::Cell& cell = packedRow.CellAt(sx);
-                        const float w = weights[sx];
-                        for (std::int32_t i = cell.begin; i < cell.end; ++i) {
-                            const SampleFragment& sample = rowSamples[i];
-                            if (single) {
-                                if (any && sample.key == first.key) {
-                                    AddToRecord(first, sample, w);
-                                    continue;
-                                }
-                                if (!any) {
-                                    StartRecord(first, sample, w);
-                                    any = true;
-                                    continue;
-                                }
-                                const ResolvedRecord moved = first;
-                                made.push_back(moved);
-                                single = false;
-                            }
-                            ResolvedRecord* entry = made.data();
-                            ResolvedRecord* const end = entry + made.size();
-                            while (entry != end && entry->key != sample.key)
-                                ++entry;
-                            if (entry != end)
-                                AddToRecord(*entry, sample, w);
-                            else
-                                StartRecord(made.emplace_back(), sample, w);
-                        }
-                        sum += w * cell.largest;
-                    }
-                }
-            }
-            if (!any) continue;
-            if (single) {
-                const ResolvedRecord only = first;
-                made.push_back(only);
-            }
+            if (!GatherWindow({windowRows.data(), windowRows.size()}, windowLeft, colFrom, colTo,
+                              made, sum))
+                continue;
             if (made.size() >= 2) {
                 // Keys resolved apart must not together cover more than the samples did.
                 float product = 1.0f;
