@@ -87,7 +87,7 @@ struct BandResolver::Scratch {
             present.clear();
             for (std::int32_t b = 0; b < layer.BlocksPerRow(); ++b) {
                 const std::int32_t* block = heads.Block(b);
-                if (block != nullptr) present.push_back({block, b * Width});
+                if (block != nullptr) present.push_back({block, b * Width, MarkedHeads(block)});
             }
             // One word more than the row needs, so a window's bits read two words anywhere.
             occupied.assign(static_cast<std::size_t>(layer.width / 64 + 2), 0);
@@ -106,15 +106,19 @@ struct BandResolver::Scratch {
                 }
                 if (j + 1 < count) {
                     const std::int32_t* next = present[j + 1].heads;
-                    for (std::int32_t i = 0; i < Width; ++i)
-                        if (next[i] >= 0) Prefetch(&records[static_cast<std::size_t>(next[i])]);
+                    for (std::uint32_t bits = present[j + 1].marked; bits != 0; bits &= bits - 1)
+                        Prefetch(&records[static_cast<std::size_t>(next[std::countr_zero(bits)])]);
                 }
                 const std::int32_t* block = present[j].heads;
                 const std::int32_t first = present[j].first;
-                for (std::int32_t i = 0; i < Width; ++i) {
-                    if (block[i] < 0) continue;
-                    const std::int32_t sx = first + i;
-                    occupied[static_cast<std::size_t>(sx >> 6)] |= std::uint64_t{1} << (sx & 63);
+                const std::uint32_t marked = present[j].marked;
+                // A block lies within one word of the bits: its first column is a multiple of
+                // its width.
+                static_assert(64 % Width == 0);
+                occupied[static_cast<std::size_t>(first >> 6)] |= std::uint64_t{marked}
+                                                                  << (first & 63);
+                for (std::uint32_t bits = marked; bits != 0; bits &= bits - 1) {
+                    const std::int32_t i = std::countr_zero(bits);
                     const auto begin = static_cast<std::int32_t>(samples.size());
                     float largest = 0.0f;
                     for (std::int32_t n = block[i]; n >= 0;) {
@@ -123,7 +127,7 @@ struct BandResolver::Scratch {
                         largest = std::max(largest, s.opacity);
                         n = s.next;
                     }
-                    cells[static_cast<std::size_t>(sx)] = {
+                    cells[static_cast<std::size_t>(first + i)] = {
                         begin, static_cast<std::int32_t>(samples.size()), largest};
                 }
             }
@@ -134,13 +138,23 @@ struct BandResolver::Scratch {
         // The supersamples from `base` on, up to Span of them and before `to`, where samples
         // landed: bit i for base + i. The windows of most pixels are partly empty; their
         // empty supersamples are skipped by their bits instead of each being looked at.
-        std::uint64_t Occupied(std::int32_t base, std::int32_t to) const {
+        // Where a stretch's bits lie in every row: the same for all rows of a window.
+        struct Stretch {
+            std::size_t word = 0;
+            std::int32_t shift = 0;
+            std::uint64_t mask = 0;
+        };
+        static Stretch StretchOf(std::int32_t base, std::int32_t to) {
             const std::int32_t n = std::min(to - base, Span);
-            const auto word = static_cast<std::size_t>(base >> 6);
-            const std::int32_t shift = base & 63;
-            std::uint64_t bits = occupied[word] >> shift;
-            if (shift != 0) bits |= occupied[word + 1] << (64 - shift);
-            return bits & ((std::uint64_t{1} << n) - 1);
+            return {static_cast<std::size_t>(base >> 6), base & 63, (std::uint64_t{1} << n) - 1};
+        }
+        std::uint64_t Occupied(const Stretch& stretch) const {
+            // The next word's bits shifted in two steps, which leave none for a shift of 0.
+            const std::uint64_t high = (occupied[stretch.word + 1] << 1) << (63 - stretch.shift);
+            return ((occupied[stretch.word] >> stretch.shift) | high) & stretch.mask;
+        }
+        std::uint64_t Occupied(std::int32_t base, std::int32_t to) const {
+            return Occupied(StretchOf(base, to));
         }
         // Only where Occupied has the bit.
         const Cell& CellAt(std::int32_t sx) const { return cells[static_cast<std::size_t>(sx)]; }
@@ -157,8 +171,25 @@ struct BandResolver::Scratch {
 
         struct HeadBlock {
             const std::int32_t* heads;
-            std::int32_t first;  // sample column of heads[0]
+            std::int32_t first;    // sample column of heads[0]
+            std::uint32_t marked;  // bit i where heads[i] starts a list
         };
+
+        // The block's heads that start a list. Most of a block's heads are empty (-1), so
+        // they are looked at two at a time and only a pair with a list is looked into.
+        static std::uint32_t MarkedHeads(const std::int32_t* heads) {
+            constexpr std::int32_t Width = SampleLayer::BlockWidth;
+            static_assert(Width <= 32 && Width % 2 == 0);
+            std::uint32_t marked = 0;
+            for (std::int32_t i = 0; i < Width; i += 2) {
+                std::uint64_t pair;
+                std::memcpy(&pair, heads + i, sizeof pair);
+                if (pair == ~std::uint64_t{0}) continue;
+                if (heads[i] >= 0) marked |= std::uint32_t{1} << i;
+                if (heads[i + 1] >= 0) marked |= std::uint32_t{2} << i;
+            }
+            return marked;
+        }
 
         std::int32_t row = -1;
         PooledList<HeadBlock> present;       // the blocks of heads that hold some
@@ -407,13 +438,14 @@ void GatherKeysFrom(std::span<const WindowRow> rows, WindowColumns window, Windo
     std::size_t r = spot.row;
     std::int32_t base = spot.base;
     std::uint64_t bits = spot.rest;
-    {
+    float total = sum;
+    if (spot.sx >= 0) {
         const PackedSampleRow& row = *rows[r].samples;
         const PackedSampleRow::Cell& cell = row.CellAt(spot.sx);
         const float w = rows[r].weights[spot.sx - window.left];
         for (std::int32_t i = spot.record; i < cell.end; ++i)
             AddToKey(made, row.Samples()[i], w);
-        sum += w * cell.largest;
+        total += w * cell.largest;
     }
     for (;;) {
         const PackedSampleRow& row = *rows[r].samples;
@@ -427,16 +459,17 @@ void GatherKeysFrom(std::span<const WindowRow> rows, WindowColumns window, Windo
                 const float w = weights[sx];
                 for (std::int32_t i = cell.begin; i < cell.end; ++i)
                     AddToKey(made, records[i], w);
-                sum += w * cell.largest;
+                total += w * cell.largest;
             }
             base += Span;
             if (base >= window.to) break;
             bits = row.Occupied(base, window.to);
         }
-        if (++r == rows.size()) return;
+        if (++r == rows.size()) break;
         base = window.from;
         bits = rows[r].samples->Occupied(base, window.to);
     }
+    sum = total;
 }
 
 // Filters one pixel's window into made, its records in the order the window first met each
@@ -446,41 +479,49 @@ void GatherKeysFrom(std::span<const WindowRow> rows, WindowColumns window, Windo
 inline bool GatherWindow(std::span<const WindowRow> rows, std::int32_t windowLeft,
                          std::int32_t colFrom, std::int32_t colTo, PooledList<ResolvedRecord>& made,
                          float& sum) {
-    constexpr std::int32_t Span = PackedSampleRow::Span;
+    if (rows.empty()) return false;
+    const WindowColumns window{windowLeft, colFrom, colTo};
+    if (colTo - colFrom > PackedSampleRow::Span) {
+        // Kernels too wide for one stretch of bits take the walk of several keys throughout.
+        GatherKeysFrom(rows, window, {0, colFrom, -1, 0, rows[0].samples->Occupied(colFrom, colTo)},
+                       made, sum);
+        return !made.empty();
+    }
+    const PackedSampleRow::Stretch stretch = PackedSampleRow::StretchOf(colFrom, colTo);
     ResolvedRecord first;
     bool any = false;
+    float total = 0.0f;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const PackedSampleRow& row = *rows[r].samples;
         const SampleFragment* records = row.Samples();
         const float* weights = rows[r].weights - windowLeft;  // by sample column
-        for (std::int32_t base = colFrom; base < colTo; base += Span) {
-            std::uint64_t bits = row.Occupied(base, colTo);
-            while (bits != 0) {
-                const std::int32_t sx = base + std::countr_zero(bits);
-                bits &= bits - 1;
-                // An occupied supersample holds one record at least.
-                const PackedSampleRow::Cell& cell = row.CellAt(sx);
-                const float w = weights[sx];
-                std::int32_t i = cell.begin;
-                if (!any) {
-                    StartRecord(first, records[i++], w);
-                    any = true;
-                }
-                for (; i < cell.end; ++i) {
-                    if (records[i].key != first.key) {
-                        made.push_back(first);
-                        GatherKeysFrom(rows, {windowLeft, colFrom, colTo}, {r, base, sx, i, bits},
-                                       made, sum);
-                        return true;
-                    }
-                    AddToRecord(first, records[i], w);
-                }
-                sum += w * cell.largest;
+        std::uint64_t bits = row.Occupied(stretch);
+        while (bits != 0) {
+            const std::int32_t sx = colFrom + std::countr_zero(bits);
+            bits &= bits - 1;
+            // An occupied supersample holds one record at least.
+            const PackedSampleRow::Cell& cell = row.CellAt(sx);
+            const float w = weights[sx];
+            std::int32_t i = cell.begin;
+            if (!any) {
+                StartRecord(first, records[i++], w);
+                any = true;
             }
+            for (; i < cell.end; ++i) {
+                if (records[i].key != first.key) {
+                    made.push_back(first);
+                    sum = total;
+                    GatherKeysFrom(rows, window, {r, colFrom, sx, i, bits}, made, sum);
+                    return true;
+                }
+                AddToRecord(first, records[i], w);
+            }
+            total += w * cell.largest;
         }
     }
     if (!any) return false;
     made.push_back(first);
+    sum = total;
     return true;
 }
 
