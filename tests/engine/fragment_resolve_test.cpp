@@ -108,6 +108,15 @@ void ExpectSameRecords(const std::vector<PixelFragment>& got,
     }
 }
 
+// A record's depth and sums bit for bit.
+void ExpectSameSums(const PixelFragment& got, const PixelFragment& expected) {
+    EXPECT_EQ(got.depth, expected.depth);
+    EXPECT_EQ(got.redSum, expected.redSum);
+    EXPECT_EQ(got.greenSum, expected.greenSum);
+    EXPECT_EQ(got.blueSum, expected.blueSum);
+    EXPECT_EQ(got.opacitySum, expected.opacitySum);
+}
+
 TEST(ResolveBand, OneByOneKernelCopiesTheSamples) {
     ResolveFixture f(4, 3, 1);
     f.AddSample(2, 1, 0.4f, {0.5f, 0.25f, 1.0f}, 60, -8.0f);
@@ -197,11 +206,7 @@ TEST(ResolveBand, EverySumIsItsSamplesWeightedInWindowOrder) {
         const PixelFragment& got = list[0].key == 7 ? list[0] : list[1];
         EXPECT_EQ(got.key, 7);
         EXPECT_EQ(got.brushIndex, 2);
-        EXPECT_EQ(got.redSum, expected.redSum);
-        EXPECT_EQ(got.greenSum, expected.greenSum);
-        EXPECT_EQ(got.blueSum, expected.blueSum);
-        EXPECT_EQ(got.opacitySum, expected.opacitySum);
-        EXPECT_EQ(got.depth, expected.depth);
+        ExpectSameSums(got, expected);
         // Two keys' opacities are rescaled together; a lone key keeps its weighted sum.
         if (!other) {
             EXPECT_EQ(got.opacity, expected.opacity);
@@ -458,11 +463,7 @@ TEST(ResolveBand, AKeyAloneAndAKeyBesideAnotherResolveAlike) {
         const PixelFragment& a = alone[0];
         const PixelFragment& b = beside[0].key == 99 ? beside[0] : beside[1];
         EXPECT_EQ(b.key, 99);
-        EXPECT_EQ(a.depth, b.depth);
-        EXPECT_EQ(a.redSum, b.redSum);
-        EXPECT_EQ(a.greenSum, b.greenSum);
-        EXPECT_EQ(a.blueSum, b.blueSum);
-        EXPECT_EQ(a.opacitySum, b.opacitySum);
+        ExpectSameSums(a, b);
     }
 }
 
