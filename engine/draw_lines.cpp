@@ -337,6 +337,7 @@ struct BandWorker {
     DrawLineThreadContext context;
     BrushStamper stamper;
     StrokeGeometry geometry;
+    BandResolver resolver;
 };
 
 // Hands a rolled copy's values to the worker's stroke state, its noise placed as the roll
@@ -457,12 +458,12 @@ private:
         // Without copies nothing reached the band or the rows it reads.
         if (to > from) {
             if (direct) {
-                ResolveAndCompositeBand(*job.composite->target, *job.composite->main,
-                                        layers.samples, layers.mask, job.drawContext->filter,
-                                        *job.composite->brushes, job.brushIndex, rows, &info);
+                worker.resolver.ResolveAndComposite(
+                    *job.composite->target, *job.composite->main, layers.samples, layers.mask,
+                    job.drawContext->filter, *job.composite->brushes, job.brushIndex, rows, &info);
             } else {
-                ResolveBand(*job.pixels, layers.samples, layers.mask, job.drawContext->filter,
-                            job.brushIndex, rows, &info);
+                worker.resolver.Resolve(*job.pixels, layers.samples, layers.mask,
+                                        job.drawContext->filter, job.brushIndex, rows, &info);
             }
             layers.samples.Clear();
             layers.mask.Clear();

@@ -1,12 +1,16 @@
 #include "engine/fragment_resolve.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "engine/float_to_int.h"
 #include "engine/large_page_pool.h"
 #include "engine/pixel_blend_mode.h"
+#include "engine/unfilled_array.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -57,215 +61,481 @@ ResolveFilter MakeResolveFilter(float antialiasing, std::int32_t overSampling) {
     return filter;
 }
 
-namespace {
+// A worker's buffers for resolving bands, kept between bands and brush passes so their
+// pages are faulted in once.
+struct BandResolver::Scratch {
+    // One sample row's lists copied out in list order, one run per supersample. Every sample is
+    // read by the windows of several pixels and rows; copied once, they read contiguous memory
+    // instead of each chasing the row's heads and records, scattered in stroke order.
+    class PackedSampleRow {
+    public:
+        struct Cell {
+            std::int32_t begin;  // the supersample's run in the samples
+            std::int32_t end;
+            float largest;  // the largest opacity in the run, 0 for none
+        };
 
-// One sample row's lists copied out in list order, one run per column. Every sample is read
-// by the windows of several pixels and rows; copied once, they read contiguous memory
-// instead of each chasing the row's heads and records, scattered in stroke order.
-class PackedSampleRow {
-public:
-    struct Column {
-        std::int32_t begin = 0;  // the column's run in samples
-        std::int32_t end = 0;
-        float largest = 0.0f;  // the largest opacity in the run, 0 for none
+        std::int32_t Row() const { return row; }
+        // The layer changed: the row must be packed again.
+        void Forget() { row = -1; }
+
+        void Pack(const SampleLayer& layer, std::int32_t sy) {
+            constexpr std::int32_t Width = SampleLayer::BlockWidth;
+            row = sy;
+            const SampleLayer::RowHeads heads = layer.HeadsOfRow(sy);
+            const ChunkArray<SampleFragment>& records = layer.RowRecords(sy);
+            present.clear();
+            for (std::int32_t b = 0; b < layer.BlocksPerRow(); ++b) {
+                const std::int32_t* block = heads.Block(b);
+                if (block != nullptr) present.push_back({block, b * Width, MarkedHeads(block)});
+            }
+            // One word more than the row needs, so a window's bits read two words anywhere.
+            occupied.assign(static_cast<std::size_t>(layer.width / 64 + 2), 0);
+            if (cells.size() < static_cast<std::size_t>(layer.width))
+                cells.resize(static_cast<std::size_t>(layer.width));
+            samples.clear();
+            // The head blocks and the records both lie where the strokes left them: fetch a
+            // block's heads two blocks ahead and its first records one block ahead, so the
+            // misses overlap instead of each being waited out in turn.
+            const std::size_t count = present.size();
+            for (std::size_t j = 0; j < count; ++j) {
+                if (j + 2 < count) {
+                    const auto* bytes = reinterpret_cast<const char*>(present[j + 2].heads);
+                    for (std::size_t line = 0; line < sizeof(SampleLayer::HeadBlock); line += 64)
+                        Prefetch(bytes + line);
+                }
+                if (j + 1 < count) {
+                    const std::int32_t* next = present[j + 1].heads;
+                    for (std::uint32_t bits = present[j + 1].marked; bits != 0; bits &= bits - 1)
+                        Prefetch(&records[static_cast<std::size_t>(next[std::countr_zero(bits)])]);
+                }
+                const std::int32_t* block = present[j].heads;
+                const std::int32_t first = present[j].first;
+                const std::uint32_t marked = present[j].marked;
+                // A block lies within one word of the bits: its first column is a multiple of
+                // its width.
+                static_assert(64 % Width == 0);
+                occupied[static_cast<std::size_t>(first >> 6)] |= std::uint64_t{marked}
+                                                                  << (first & 63);
+                for (std::uint32_t bits = marked; bits != 0; bits &= bits - 1) {
+                    const std::int32_t i = std::countr_zero(bits);
+                    const auto begin = static_cast<std::int32_t>(samples.size());
+                    float largest = 0.0f;
+                    for (std::int32_t n = block[i]; n >= 0;) {
+                        const SampleFragment& s = records[static_cast<std::size_t>(n)];
+                        samples.push_back(s);
+                        largest = std::max(largest, s.opacity);
+                        n = s.next;
+                    }
+                    cells[static_cast<std::size_t>(first + i)] = {
+                        begin, static_cast<std::int32_t>(samples.size()), largest};
+                }
+            }
+        }
+
+        // Bits a shifted pair of words always holds.
+        static constexpr std::int32_t Span = 57;
+        // The supersamples from `base` on, up to Span of them and before `to`, where samples
+        // landed: bit i for base + i. The windows of most pixels are partly empty; their
+        // empty supersamples are skipped by their bits instead of each being looked at.
+        // Where a stretch's bits lie in every row: the same for all rows of a window.
+        struct Stretch {
+            std::size_t word = 0;
+            std::int32_t shift = 0;
+            std::uint64_t mask = 0;
+        };
+        static Stretch StretchOf(std::int32_t base, std::int32_t to) {
+            const std::int32_t n = std::min(to - base, Span);
+            return {static_cast<std::size_t>(base >> 6), base & 63, (std::uint64_t{1} << n) - 1};
+        }
+        std::uint64_t Occupied(const Stretch& stretch) const {
+            // The next word's bits shifted in two steps, which leave none for a shift of 0.
+            const std::uint64_t high = (occupied[stretch.word + 1] << 1) << (63 - stretch.shift);
+            return ((occupied[stretch.word] >> stretch.shift) | high) & stretch.mask;
+        }
+        std::uint64_t Occupied(std::int32_t base, std::int32_t to) const {
+            return Occupied(StretchOf(base, to));
+        }
+        // Only where Occupied has the bit.
+        const Cell& CellAt(std::int32_t sx) const { return cells[static_cast<std::size_t>(sx)]; }
+        const SampleFragment* Samples() const { return samples.data(); }
+
+    private:
+        static void Prefetch(const void* p) {
+#if defined(__GNUC__)
+            __builtin_prefetch(p);
+#else
+            (void)p;
+#endif
+        }
+
+        struct HeadBlock {
+            const std::int32_t* heads;
+            std::int32_t first;    // sample column of heads[0]
+            std::uint32_t marked;  // bit i where heads[i] starts a list
+        };
+
+        // The block's heads that start a list. Most of a block's heads are empty (-1), so
+        // they are looked at two at a time and only a pair with a list is looked into.
+        static std::uint32_t MarkedHeads(const std::int32_t* heads) {
+            constexpr std::int32_t Width = SampleLayer::BlockWidth;
+            static_assert(Width <= 32 && Width % 2 == 0);
+            std::uint32_t marked = 0;
+            for (std::int32_t i = 0; i < Width; i += 2) {
+                std::uint64_t pair;
+                std::memcpy(&pair, heads + i, sizeof pair);
+                if (pair == ~std::uint64_t{0}) continue;
+                if (heads[i] >= 0) marked |= std::uint32_t{1} << i;
+                if (heads[i + 1] >= 0) marked |= std::uint32_t{2} << i;
+            }
+            return marked;
+        }
+
+        std::int32_t row = -1;
+        PooledList<HeadBlock> present;       // the blocks of heads that hold some
+        PooledList<std::uint64_t> occupied;  // bit sx where supersample sx holds samples
+        UnfilledList<Cell> cells;            // by sample column; set only where occupied
+        PooledList<SampleFragment> samples;  // copies; their next is not used
     };
 
-    std::int32_t Row() const { return row; }
-    // The layer changed: the row must be packed again.
-    void Forget() { row = -1; }
-
-    void Pack(const SampleLayer& layer, std::int32_t sy) {
-        constexpr std::int32_t Width = SampleLayer::BlockWidth;
-        row = sy;
-        const SampleLayer::RowHeads heads = layer.HeadsOfRow(sy);
-        const ChunkArray<SampleFragment>& records = layer.RowRecords(sy);
-        blockSlot.assign(static_cast<std::size_t>(layer.BlocksPerRow()), -1);
-        present.clear();
-        for (std::int32_t b = 0; b < layer.BlocksPerRow(); ++b) {
-            const std::int32_t* block = heads.Block(b);
-            if (block == nullptr) continue;
-            blockSlot[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(present.size());
-            present.push_back(block);
-        }
-        columns.clear();
-        samples.clear();
-        // The head blocks and the records both lie where the strokes left them: fetch a
-        // block's heads two blocks ahead and its first records one block ahead, so the
-        // misses overlap instead of each being waited out in turn.
-        const std::size_t count = present.size();
-        for (std::size_t j = 0; j < count; ++j) {
-            if (j + 2 < count) {
-                const auto* bytes = reinterpret_cast<const char*>(present[j + 2]);
-                for (std::size_t line = 0; line < sizeof(SampleLayer::HeadBlock); line += 64)
-                    Prefetch(bytes + line);
-            }
-            if (j + 1 < count) {
-                const std::int32_t* next = present[j + 1];
-                for (std::int32_t i = 0; i < Width; ++i)
-                    if (next[i] >= 0) Prefetch(&records[static_cast<std::size_t>(next[i])]);
-            }
-            const std::int32_t* block = present[j];
-            for (std::int32_t i = 0; i < Width; ++i) {
-                Column& column = columns.emplace_back();
-                column.begin = static_cast<std::int32_t>(samples.size());
-                for (std::int32_t n = block[i]; n >= 0;) {
-                    const SampleFragment& s = records[static_cast<std::size_t>(n)];
-                    samples.push_back(s);
-                    column.largest = std::max(column.largest, s.opacity);
-                    n = s.next;
-                }
-                column.end = static_cast<std::int32_t>(samples.size());
-            }
-        }
-    }
-
-    // Sample column sx's run, or null where nothing landed.
-    const Column* At(std::int32_t sx) const {
-        const std::int32_t slot =
-            blockSlot[static_cast<std::size_t>(sx >> SampleLayer::BlockShift)];
-        if (slot < 0) return nullptr;
-        const Column& column =
-            columns[static_cast<std::size_t>(slot) * SampleLayer::BlockWidth +
-                    static_cast<std::size_t>(sx & (SampleLayer::BlockWidth - 1))];
-        return column.begin == column.end ? nullptr : &column;
-    }
-    const SampleFragment& Sample(std::int32_t i) const {
-        return samples[static_cast<std::size_t>(i)];
-    }
-
-private:
-    static void Prefetch(const void* p) {
+    // The colour and opacity sums of a record (red, green, blue, opacitySum), one lane each:
+    // a weighted add is then one vector multiply and add where the compiler offers vectors,
+    // and in every lane the same IEEE operations as four scalar ones.
 #if defined(__GNUC__)
-        __builtin_prefetch(p);
+    using SumLanes = float __attribute__((vector_size(16)));
 #else
-        (void)p;
-#endif
-    }
-
-    std::int32_t row = -1;
-    PooledList<std::int32_t> blockSlot;       // by block of the row: its place in present, or -1
-    PooledList<const std::int32_t*> present;  // the heads of the blocks that hold some
-    PooledList<Column> columns;               // BlockWidth per block that holds heads
-    PooledList<SampleFragment> samples;       // copies; their next is not used
-};
-
-// A pixel record being built, with the largest weighted opacity it took from a single
-// sample.
-struct ResolvedRecord {
-    PixelFragment record;
-    float largest = 0.0f;
-};
-
-void AddResolved(const SampleFragment& s, std::int32_t brushIndex, float w,
-                 PooledList<ResolvedRecord>& made) {
-    const float weighted = w * s.opacity;
-    for (ResolvedRecord& entry : made) {
-        PixelFragment& record = entry.record;
-        if (record.key != s.key) continue;
-        record.redSum += w * s.redSum;
-        record.greenSum += w * s.greenSum;
-        record.blueSum += w * s.blueSum;
-        record.opacitySum += w * s.opacitySum;
-        record.opacity += weighted;
-        if (weighted > entry.largest) {
-            entry.largest = weighted;
-            record.depth = s.depth;
-        } else if (weighted == entry.largest) {
-            record.depth = std::max(record.depth, s.depth);
+    struct SumLanes {
+        float lane[4];
+        float operator[](int i) const { return lane[i]; }
+        friend SumLanes operator*(float w, const SumLanes& v) {
+            return {{w * v.lane[0], w * v.lane[1], w * v.lane[2], w * v.lane[3]}};
         }
-        return;
-    }
-    ResolvedRecord& entry = made.emplace_back();
-    PixelFragment& record = entry.record;
-    record.opacity = weighted;
-    record.depth = s.depth;
-    record.redSum = w * s.redSum;
-    record.greenSum = w * s.greenSum;
-    record.blueSum = w * s.blueSum;
-    record.opacitySum = w * s.opacitySum;
-    record.key = s.key;
-    record.brushIndex = brushIndex;
-    entry.largest = weighted;
-}
+        SumLanes& operator+=(const SumLanes& v) {
+            for (int i = 0; i < 4; ++i)
+                lane[i] += v.lane[i];
+            return *this;
+        }
+    };
+#endif
 
-// A worker's buffers for the resolve. The pool's threads live through the frame, so each
-// keeps its own from one brush pass to the next: made afresh per pass, they would fault
-// their pages in again every time.
-struct ResolveScratch {
+    // A pixel record being built: its key's weighted sums, and the largest weighted opacity
+    // it took from a single sample.
+    struct ResolvedRecord {
+        SumLanes sums{};
+        float opacity = 0.0f;  // weighted sum
+        float depth = 0.0f;
+        float largest = 0.0f;
+        std::int32_t key = 0;
+
+        PixelFragment Record(std::int32_t brushIndex) const {
+            PixelFragment record;
+            record.opacity = opacity;
+            record.depth = depth;
+            record.redSum = sums[0];
+            record.greenSum = sums[1];
+            record.blueSum = sums[2];
+            record.opacitySum = sums[3];
+            record.key = key;
+            record.brushIndex = brushIndex;
+            return record;
+        }
+    };
+
+    // Marked bytes [from, to) of one mask row.
+    struct MarkRun {
+        std::int32_t from = 0;
+        std::int32_t to = 0;
+    };
+
+    // The rows a composite reads and writes, kept by whoever composites many rows.
+    struct CompositeRows {
+        PooledList<ColorFloat> base;
+        PooledList<ColorFloat> mainCopy;
+        PooledList<ColorFloat> own;
+        PooledList<const PixelFragment*> sorted;
+    };
+
     struct WindowRow {
         const PackedSampleRow* samples = nullptr;
-        const float* weights = nullptr;  // the kernel's row
+        const float* weights = nullptr;  // the kernel's row, indexed by sample column
     };
-    PooledList<std::int32_t> columns;
-    PooledList<ResolvedRecord> made;
-    PooledList<PackedSampleRow> packed;
+    PooledList<MarkRun> runs;            // every mask row's, row after row
+    PooledList<std::int32_t> runStart;   // by mask row: its first run; one more for the end
+    PooledList<MarkRun> near;            // a row's neighbourhood's runs, widened
+    PooledList<std::int32_t> columns;    // the row's to resolve
+    PooledList<ResolvedRecord> made;     // the pixel's
+    PooledList<PackedSampleRow> packed;  // by sample row mod kernel size
     PooledList<WindowRow> windowRows;
-    PooledList<std::uint8_t> rowMarked;  // by mask row: whether any byte is marked
-    PooledList<std::uint8_t> merged;     // the marks of a row's neighbourhood
+    // The composite's rows, and a resolved row's pixels and records (see CompositeSink).
+    CompositeRows compositeRows;
+    PooledList<std::int32_t> resolvedColumns;
+    PooledList<PixelFragment> records;  // the row's, pixel after pixel
+    PooledList<std::size_t> starts;     // by pixel: its first record
+
+    static std::uint64_t BytesAt(const std::uint8_t* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
+    // Finds the marked runs of every mask row once, so a row's columns come from its
+    // neighbours' runs instead of from reading whole rows: most of a mask is unmarked.
+    void FindMarkRuns(const CoverageMask& mask) {
+        runs.clear();
+        runStart.resize(static_cast<std::size_t>(mask.height) + 1);
+        const std::int32_t width = mask.width;
+        constexpr std::int32_t Word = sizeof(std::uint64_t);
+        for (std::int32_t r = 0; r < mask.height; ++r) {
+            runStart[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(runs.size());
+            const std::uint8_t* bytes = mask.Row(r);
+            std::int32_t x = 0;
+            while (x < width) {
+                while (x + Word <= width && BytesAt(bytes + x) == 0)
+                    x += Word;
+                while (x < width && bytes[x] == 0)
+                    ++x;
+                if (x == width) break;
+                const std::int32_t from = x;
+                while (x < width && bytes[x] != 0)
+                    ++x;
+                runs.push_back({from, x});
+            }
+        }
+        runStart.back() = static_cast<std::int32_t>(runs.size());
+    }
+
+    // The columns of mask row `row` within `reach` of a marked byte of it or of its neighbour
+    // rows within `reach`, in order.
+    void FindColumns(std::int32_t row, std::int32_t reach, std::int32_t width,
+                     std::int32_t height) {
+        columns.clear();
+        near.clear();
+        const std::int32_t from = std::max(0, row - reach);
+        const std::int32_t to = std::min(height, row + reach + 1);
+        std::int32_t rowsMarked = 0;
+        for (std::int32_t r = from; r < to; ++r) {
+            const std::int32_t first = runStart[static_cast<std::size_t>(r)];
+            const std::int32_t last = runStart[static_cast<std::size_t>(r) + 1];
+            if (first < last) ++rowsMarked;
+            for (std::int32_t i = first; i < last; ++i) {
+                const MarkRun& run = runs[static_cast<std::size_t>(i)];
+                near.push_back({std::max(run.from - reach, 0), std::min(run.to + reach, width)});
+            }
+        }
+        if (near.empty()) return;
+        // Each row's runs are in order; several rows' need merging.
+        if (rowsMarked > 1)
+            std::sort(near.begin(), near.end(),
+                      [](const MarkRun& a, const MarkRun& b) { return a.from < b.from; });
+        MarkRun current = near.front();
+        const auto emit = [&](const MarkRun& run) {
+            for (std::int32_t x = run.from; x < run.to; ++x)
+                columns.push_back(x);
+        };
+        for (std::size_t i = 1; i < near.size(); ++i) {
+            if (near[i].from <= current.to) {
+                current.to = std::max(current.to, near[i].to);
+            } else {
+                emit(current);
+                current = near[i];
+            }
+        }
+        emit(current);
+    }
 };
 
-thread_local ResolveScratch threadScratch;
+namespace {
 
-// The columns of mask row `row` within `reach` of a marked byte of it or of its neighbour
-// rows, in order.
-void DilatedColumns(const CoverageMask& mask, std::int32_t row, std::int32_t reach,
-                    ResolveScratch& scratch) {
-    PooledList<std::int32_t>& columns = scratch.columns;
-    columns.clear();
-    const std::int32_t width = mask.width;
-    const std::int32_t from = std::max(0, row - reach);
-    const std::int32_t to = std::min(mask.height, row + reach + 1);
-    const std::uint8_t* marks = nullptr;
-    for (std::int32_t r = from; r < to; ++r) {
-        if (scratch.rowMarked[static_cast<std::size_t>(r)] == 0) continue;
-        const std::uint8_t* bytes = mask.Row(r);
-        if (marks == nullptr) {
-            marks = bytes;
-            continue;
-        }
-        // A second marked row: merge them all, so the scan below sees one row.
-        if (marks != scratch.merged.data()) {
-            scratch.merged.assign(marks, marks + width);
-            marks = scratch.merged.data();
-        }
-        for (std::int32_t x = 0; x < width; ++x)
-            scratch.merged[static_cast<std::size_t>(x)] |= bytes[x];
+using PackedSampleRow = BandResolver::Scratch::PackedSampleRow;
+using ResolvedRecord = BandResolver::Scratch::ResolvedRecord;
+using MarkRun = BandResolver::Scratch::MarkRun;
+using CompositeRows = BandResolver::Scratch::CompositeRows;
+
+// A sample's colour and opacity sums, which lie side by side in its record.
+inline BandResolver::Scratch::SumLanes SampleSums(const SampleFragment& s) {
+    static_assert(offsetof(SampleFragment, greenSum) == offsetof(SampleFragment, redSum) + 4 &&
+                  offsetof(SampleFragment, blueSum) == offsetof(SampleFragment, redSum) + 8 &&
+                  offsetof(SampleFragment, opacitySum) == offsetof(SampleFragment, redSum) + 12);
+    BandResolver::Scratch::SumLanes sums;
+    std::memcpy(&sums, reinterpret_cast<const char*>(&s) + offsetof(SampleFragment, redSum),
+                sizeof sums);
+    return sums;
+}
+
+// Adds w x s to the pixel's record of s's key.
+inline void AddToRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
+    const float weighted = w * s.opacity;
+    entry.sums += w * SampleSums(s);
+    entry.opacity += weighted;
+    if (weighted > entry.largest) {
+        entry.largest = weighted;
+        entry.depth = s.depth;
+    } else if (weighted == entry.largest) {
+        entry.depth = std::max(entry.depth, s.depth);
     }
-    if (marks == nullptr) return;
-    std::int32_t counter = 0;
-    for (std::int32_t x = 0; x < width + reach; ++x) {
-        if (counter == 0) {
-            // Nothing pending: jump to the next marked byte, or end the row.
-            if (x >= width) break;
-            const void* next = std::memchr(marks + x, 1, static_cast<std::size_t>(width - x));
-            if (next == nullptr) break;
-            x = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(next) - marks);
-        }
-        if (x < width && marks[x] != 0) counter = 2 * reach + 1;
-        if (counter > 0) {
-            const std::int32_t target = x - reach;
-            if (target >= 0 && target < width) columns.push_back(target);
-            --counter;
-        }
-    }
+}
+
+// The pixel's first sample of s's key starts its record.
+inline void StartRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
+    const float weighted = w * s.opacity;
+    entry.sums = w * SampleSums(s);
+    entry.opacity = weighted;
+    entry.depth = s.depth;
+    entry.key = s.key;
+    entry.largest = weighted;
 }
 
 }  // namespace
 
+BandResolver::BandResolver() : scratch(std::make_unique<Scratch>()) {}
+BandResolver::~BandResolver() = default;
+BandResolver::BandResolver(BandResolver&&) noexcept = default;
+BandResolver& BandResolver::operator=(BandResolver&&) noexcept = default;
+
 namespace {
+
+using WindowRow = BandResolver::Scratch::WindowRow;
+
+// Where a window's walk stands: window row `row`, the supersamples from `base` on (up to
+// Span of them), supersample sx of those, its record `record`, and `rest`, the occupied
+// supersamples of that stretch after sx.
+struct WindowSpot {
+    std::size_t row = 0;
+    std::int32_t base = 0;
+    std::int32_t sx = 0;
+    std::int32_t record = 0;
+    std::uint64_t rest = 0;
+};
+
+// The window's columns [from, to) and where its rows' weights start.
+struct WindowColumns {
+    std::int32_t left = 0;  // the window's first sample column, maybe before the layer's
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+};
+
+// Adds a sample to the pixel's record of its key, or starts one: keys in the order the window
+// meets them.
+inline void AddToKey(PooledList<ResolvedRecord>& made, const SampleFragment& sample, float w) {
+    ResolvedRecord* entry = made.data();
+    ResolvedRecord* const end = entry + made.size();
+    while (entry != end && entry->key != sample.key)
+        ++entry;
+    if (entry != end)
+        AddToRecord(*entry, sample, w);
+    else
+        StartRecord(made.emplace_back(), sample, w);
+}
+
+// The window's walk from `spot` on, for a pixel of several keys: each sample to its key's
+// record in made, each supersample's largest opacity, weighted, to `sum`.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void GatherKeysFrom(std::span<const WindowRow> rows, WindowColumns window, WindowSpot spot,
+                    PooledList<ResolvedRecord>& made, float& sum) {
+    constexpr std::int32_t Span = PackedSampleRow::Span;
+    std::size_t r = spot.row;
+    std::int32_t base = spot.base;
+    std::uint64_t bits = spot.rest;
+    float total = sum;
+    if (spot.sx >= 0) {
+        const PackedSampleRow& row = *rows[r].samples;
+        const PackedSampleRow::Cell& cell = row.CellAt(spot.sx);
+        const float w = rows[r].weights[spot.sx - window.left];
+        for (std::int32_t i = spot.record; i < cell.end; ++i)
+            AddToKey(made, row.Samples()[i], w);
+        total += w * cell.largest;
+    }
+    for (;;) {
+        const PackedSampleRow& row = *rows[r].samples;
+        const SampleFragment* records = row.Samples();
+        const float* weights = rows[r].weights - window.left;  // by sample column
+        for (;;) {
+            while (bits != 0) {
+                const std::int32_t sx = base + std::countr_zero(bits);
+                bits &= bits - 1;
+                const PackedSampleRow::Cell& cell = row.CellAt(sx);
+                const float w = weights[sx];
+                for (std::int32_t i = cell.begin; i < cell.end; ++i)
+                    AddToKey(made, records[i], w);
+                total += w * cell.largest;
+            }
+            base += Span;
+            if (base >= window.to) break;
+            bits = row.Occupied(base, window.to);
+        }
+        if (++r == rows.size()) break;
+        base = window.from;
+        bits = rows[r].samples->Occupied(base, window.to);
+    }
+    sum = total;
+}
+
+// Filters one pixel's window into made, its records in the order the window first met each
+// key, and the supersamples' largest opacities, weighted, into `sum`; false when the window
+// holds no sample. Most windows hold one key: its record is built in locals until a sample of
+// another key hands the rest of the walk to GatherKeysFrom.
+inline bool GatherWindow(std::span<const WindowRow> rows, std::int32_t windowLeft,
+                         std::int32_t colFrom, std::int32_t colTo, PooledList<ResolvedRecord>& made,
+                         float& sum) {
+    if (rows.empty()) return false;
+    const WindowColumns window{windowLeft, colFrom, colTo};
+    if (colTo - colFrom > PackedSampleRow::Span) {
+        // Kernels too wide for one stretch of bits take the walk of several keys throughout.
+        GatherKeysFrom(rows, window, {0, colFrom, -1, 0, rows[0].samples->Occupied(colFrom, colTo)},
+                       made, sum);
+        return !made.empty();
+    }
+    const PackedSampleRow::Stretch stretch = PackedSampleRow::StretchOf(colFrom, colTo);
+    ResolvedRecord first;
+    bool any = false;
+    float total = 0.0f;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const PackedSampleRow& row = *rows[r].samples;
+        const SampleFragment* records = row.Samples();
+        const float* weights = rows[r].weights - windowLeft;  // by sample column
+        std::uint64_t bits = row.Occupied(stretch);
+        while (bits != 0) {
+            const std::int32_t sx = colFrom + std::countr_zero(bits);
+            bits &= bits - 1;
+            // An occupied supersample holds one record at least.
+            const PackedSampleRow::Cell& cell = row.CellAt(sx);
+            const float w = weights[sx];
+            std::int32_t i = cell.begin;
+            if (!any) {
+                StartRecord(first, records[i++], w);
+                any = true;
+            }
+            for (; i < cell.end; ++i) {
+                if (records[i].key != first.key) {
+                    made.push_back(first);
+                    sum = total;
+                    GatherKeysFrom(rows, window, {r, colFrom, sx, i, bits}, made, sum);
+                    return true;
+                }
+                AddToRecord(first, records[i], w);
+            }
+            total += w * cell.largest;
+        }
+    }
+    if (!any) return false;
+    made.push_back(first);
+    sum = total;
+    return true;
+}
 
 // Resolves the band's rows: for every row with resolved pixels sink.BeginRow(y), then
 // sink.Pixel(x, made) for each of its pixels left to right, with the pixel's records in the
 // order the window first met each key, then sink.EndRow(y).
 template <typename Sink>
-void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
-                     const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
+void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
+                     const CoverageMask& mask, const ResolveFilter& filter, ResolveRows rows,
                      const ThreadProcessInfo* poll, Sink& sink) {
     const std::int32_t reach = filter.Reach();
     const std::int32_t s = filter.overSampling;
     const std::int32_t k = filter.size;
-    ResolveScratch& scratch = threadScratch;
-    PooledList<std::int32_t>& columns = scratch.columns;
+    const PooledList<std::int32_t>& columns = scratch.columns;
     PooledList<ResolvedRecord>& made = scratch.made;
     // The window's sample rows, each packed once while consecutive output rows share it:
     // row sy sits in slot sy mod k, since a window spans k consecutive rows.
@@ -273,14 +543,11 @@ void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
     packed.resize(static_cast<std::size_t>(k));
     for (PackedSampleRow& row : packed)
         row.Forget();
-    PooledList<ResolveScratch::WindowRow>& windowRows = scratch.windowRows;
-    scratch.rowMarked.resize(static_cast<std::size_t>(mask.height));
-    for (std::int32_t r = 0; r < mask.height; ++r)
-        scratch.rowMarked[static_cast<std::size_t>(r)] =
-            std::memchr(mask.Row(r), 1, static_cast<std::size_t>(mask.width)) != nullptr;
+    auto& windowRows = scratch.windowRows;
+    scratch.FindMarkRuns(mask);
     for (std::int32_t y = rows.from; y < rows.to; ++y) {
         if (PollAborted(poll, y - rows.from)) return;
-        DilatedColumns(mask, y - rows.top, reach, scratch);
+        scratch.FindColumns(y - rows.top, reach, mask.width, mask.height);
         if (columns.empty()) continue;
         // In the band's sample rows.
         const std::int32_t windowTop = filter.offset + s * (y - rows.top);
@@ -300,26 +567,18 @@ void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
             const std::int32_t colTo = std::min(samples.width, windowLeft + k);
             made.clear();
             float sum = 0.0f;
-            for (const ResolveScratch::WindowRow& row : windowRows) {
-                for (std::int32_t sx = colFrom; sx < colTo; ++sx) {
-                    const PackedSampleRow::Column* column = row.samples->At(sx);
-                    if (column == nullptr) continue;
-                    const float w = row.weights[sx - windowLeft];
-                    for (std::int32_t i = column->begin; i < column->end; ++i)
-                        AddResolved(row.samples->Sample(i), brushIndex, w, made);
-                    sum += w * column->largest;
-                }
-            }
-            if (made.empty()) continue;
+            if (!GatherWindow({windowRows.data(), windowRows.size()}, windowLeft, colFrom, colTo,
+                              made, sum))
+                continue;
             if (made.size() >= 2) {
                 // Keys resolved apart must not together cover more than the samples did.
                 float product = 1.0f;
                 for (const ResolvedRecord& entry : made)
-                    product *= 1.0f - entry.record.opacity;
+                    product *= 1.0f - entry.opacity;
                 if (product > 0.0f && product < 1.0f && sum < 1.0f) {
                     const float q = std::log(1.0f - sum) / std::log(product);
                     for (ResolvedRecord& entry : made)
-                        entry.record.opacity = 1.0f - std::pow(1.0f - entry.record.opacity, q);
+                        entry.opacity = 1.0f - std::pow(1.0f - entry.opacity, q);
                 }
             }
             sink.Pixel(x, made);
@@ -331,6 +590,7 @@ void ResolveRowsInto(const SampleLayer& samples, const CoverageMask& mask,
 // Keeps the resolved records in the pixel layer for the half's composite.
 struct PixelLayerSink {
     PixelLayer& pixels;
+    std::int32_t brushIndex = 0;
     std::int32_t row = 0;
 
     void BeginRow(std::int32_t y) { row = y; }
@@ -339,23 +599,12 @@ struct PixelLayerSink {
         for (const ResolvedRecord& entry : made) {
             PixelFragment& record = pixels.PushFront(x, row);
             const std::int32_t next = record.next;
-            record = entry.record;
+            record = entry.Record(brushIndex);
             record.next = next;
         }
     }
     void EndRow(std::int32_t) {}
 };
-
-}  // namespace
-
-void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
-                 const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
-                 const ThreadProcessInfo* poll) {
-    PixelLayerSink sink{pixels};
-    ResolveRowsInto(samples, mask, filter, brushIndex, rows, poll, sink);
-}
-
-namespace {
 
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
@@ -412,24 +661,26 @@ float CompositePixel(ColorFloat& base, PooledList<const PixelFragment*>& sorted,
     return coverage;
 }
 
-}  // namespace
-
-namespace {
-
 // One band's composite: lays pixel records over the target row by row, with the main
 // raster's pixels beneath them.
 class RowCompositor {
 public:
     RowCompositor(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
-                  const std::vector<const BrushSettings*>& brushes, std::int32_t width)
+                  const std::vector<const BrushSettings*>& brushes, std::int32_t width,
+                  CompositeRows& rows)
         : target(target),
           main(main),
           brushes(brushes),
           element(&target != &main),
-          base(RowLength(width)),
-          mainCopy(element ? RowLength(width) : 0),
-          own(element ? RowLength(width) : 0) {
-        sorted.reserve(16);
+          base(rows.base),
+          mainCopy(rows.mainCopy),
+          own(rows.own),
+          sorted(rows.sorted) {
+        // Read and written at listed columns only, so what a kept row held does not matter.
+        const auto length = static_cast<std::size_t>(std::max(width, 1));
+        if (base.size() < length) base.resize(length);
+        if (element && mainCopy.size() < length) mainCopy.resize(length);
+        if (element && own.size() < length) own.resize(length);
     }
 
     // Composites row y at `columns`, in order; listOf(x, sorted) appends pixel x's records
@@ -466,27 +717,24 @@ public:
     }
 
 private:
-    static std::size_t RowLength(std::int32_t width) {
-        return static_cast<std::size_t>(std::max(width, 1));
-    }
-
     LineEffectRasterInterface& target;
     LineEffectRasterInterface& main;
     const std::vector<const BrushSettings*>& brushes;
     const bool element;
-    PooledList<ColorFloat> base;
-    PooledList<ColorFloat> mainCopy;
-    PooledList<ColorFloat> own;
-    PooledList<const PixelFragment*> sorted;
+    PooledList<ColorFloat>& base;
+    PooledList<ColorFloat>& mainCopy;
+    PooledList<ColorFloat>& own;
+    PooledList<const PixelFragment*>& sorted;
 };
 
 // Lays each resolved row straight over the target: the records a pixel layer would hold,
 // in the order its list would hold them.
 struct CompositeSink {
     RowCompositor& compositor;
-    PooledList<std::int32_t> columns;
-    PooledList<PixelFragment> records;  // the row's, pixel after pixel
-    PooledList<std::size_t> starts;     // by column: its first record
+    PooledList<std::int32_t>& columns;
+    PooledList<PixelFragment>& records;  // the row's, pixel after pixel
+    PooledList<std::size_t>& starts;     // by column: its first record
+    std::int32_t brushIndex = 0;
 
     void BeginRow(std::int32_t) {
         columns.clear();
@@ -497,7 +745,7 @@ struct CompositeSink {
         columns.push_back(x);
         starts.push_back(records.size());
         for (const ResolvedRecord& entry : made)
-            records.push_back(entry.record);
+            records.push_back(entry.Record(brushIndex));
     }
     void EndRow(std::int32_t y) {
         starts.push_back(records.size());
@@ -513,16 +761,25 @@ struct CompositeSink {
 
 }  // namespace
 
-void ResolveAndCompositeBand(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
-                             const SampleLayer& samples, const CoverageMask& mask,
-                             const ResolveFilter& filter,
-                             const std::vector<const BrushSettings*>& brushes,
-                             std::int32_t brushIndex, ResolveRows rows,
-                             const ThreadProcessInfo* poll) {
-    RowCompositor compositor(target, main, brushes, std::min(target.GetWidth(), mask.width));
-    CompositeSink sink{compositor, {}, {}, {}};
+void BandResolver::Resolve(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
+                           const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
+                           const ThreadProcessInfo* poll) {
+    PixelLayerSink sink{pixels, brushIndex};
+    ResolveRowsInto(*scratch, samples, mask, filter, rows, poll, sink);
+}
+
+void BandResolver::ResolveAndComposite(LineEffectRasterInterface& target,
+                                       LineEffectRasterInterface& main, const SampleLayer& samples,
+                                       const CoverageMask& mask, const ResolveFilter& filter,
+                                       const std::vector<const BrushSettings*>& brushes,
+                                       std::int32_t brushIndex, ResolveRows rows,
+                                       const ThreadProcessInfo* poll) {
+    RowCompositor compositor(target, main, brushes, std::min(target.GetWidth(), mask.width),
+                             scratch->compositeRows);
+    CompositeSink sink{compositor, scratch->resolvedColumns, scratch->records, scratch->starts,
+                       brushIndex};
     rows.to = std::min(rows.to, target.GetHeight());
-    ResolveRowsInto(samples, mask, filter, brushIndex, rows, poll, sink);
+    ResolveRowsInto(*scratch, samples, mask, filter, rows, poll, sink);
 }
 
 void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
@@ -530,7 +787,8 @@ void CompositeHalf(LineEffectRasterInterface& target, LineEffectRasterInterface&
                    std::int32_t from, std::int32_t to, const ThreadProcessInfo* poll) {
     const std::int32_t width = std::min(target.GetWidth(), pixels.width);
     to = std::min({to, target.GetHeight(), pixels.height});
-    RowCompositor compositor(target, main, brushes, width);
+    CompositeRows compositeRows;
+    RowCompositor compositor(target, main, brushes, width, compositeRows);
     PooledList<std::int32_t> columns;
     columns.reserve(static_cast<std::size_t>(std::max(width, 1)));
     for (std::int32_t y = std::max(from, 0); y < to; ++y) {

@@ -3,6 +3,7 @@
 // compositing of a visibility half into a target raster.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/draw_settings.h"
@@ -36,23 +37,37 @@ struct ResolveRows {
     std::int32_t to = 0;
 };
 
-// Filters the band's samples into the pixel layer at its rows, at the columns within the
-// filter's reach of marked mask bytes. Records get brush index brushIndex. Within a pixel,
-// records of different keys are rescaled so together they cover no more than the samples
-// did. With `poll`, stops early once it reports an abort.
-void ResolveBand(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
+// A worker's resolve of bands, one after another: it keeps its buffers from one band and
+// brush pass to the next. Used by one thread at a time.
+class BandResolver {
+public:
+    BandResolver();
+    ~BandResolver();
+    BandResolver(BandResolver&&) noexcept;
+    BandResolver& operator=(BandResolver&&) noexcept;
+
+    // Filters the band's samples into the pixel layer at its rows, at the columns within the
+    // filter's reach of marked mask bytes. Records get brush index brushIndex. Within a
+    // pixel, records of different keys are rescaled so together they cover no more than the
+    // samples did. With `poll`, stops early once it reports an abort.
+    void Resolve(PixelLayer& pixels, const SampleLayer& samples, const CoverageMask& mask,
                  const ResolveFilter& filter, std::int32_t brushIndex, ResolveRows rows,
                  const ThreadProcessInfo* poll = nullptr);
-
-// ResolveBand and CompositeHalf of the band's rows in one go, the records never kept: for a
-// half whose only brush pass this is, so the pixel layer holds nothing there. brushIndex is
-// the pass's brush index; pixels get the target's colours as CompositeHalf lays them.
-void ResolveAndCompositeBand(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
+    // Resolve and CompositeHalf of the band's rows in one go, the records never kept: for a
+    // half whose only brush pass this is, so the pixel layer holds nothing there. brushIndex
+    // is the pass's brush index; pixels get the target's colours as CompositeHalf lays them.
+    void ResolveAndComposite(LineEffectRasterInterface& target, LineEffectRasterInterface& main,
                              const SampleLayer& samples, const CoverageMask& mask,
                              const ResolveFilter& filter,
                              const std::vector<const BrushSettings*>& brushes,
                              std::int32_t brushIndex, ResolveRows rows,
                              const ThreadProcessInfo* poll = nullptr);
+
+    struct Scratch;
+
+private:
+    std::unique_ptr<Scratch> scratch;
+};
 
 // Blends the pixel layer into the target at rows [from, to).
 // Records are sorted by key, then depth, and laid over the main raster's pixels brush by

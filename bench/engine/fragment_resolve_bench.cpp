@@ -85,11 +85,13 @@ void BM_Resolve(benchmark::State& state) {
     scene.mask.Resize(Width, Height);
     scene.mask.Clear();
     FillLines(scene, state.range(0) == 0 ? 2'700'000 : 140'000);
-    // Once untimed, so the pixel layer holds its memory as a kept work buffer does.
-    ResolveBand(scene.pixels, scene.samples, scene.mask, scene.filter, 0, {0, 0, Height});
+    // Once untimed, so the pixel layer and the worker's buffers hold their memory as a kept
+    // work buffer does.
+    BandResolver resolver;
+    resolver.Resolve(scene.pixels, scene.samples, scene.mask, scene.filter, 0, {0, 0, Height});
     scene.pixels.Clear();
     for (auto _ : state) {
-        ResolveBand(scene.pixels, scene.samples, scene.mask, scene.filter, 0, {0, 0, Height});
+        resolver.Resolve(scene.pixels, scene.samples, scene.mask, scene.filter, 0, {0, 0, Height});
         state.PauseTiming();
         scene.pixels.Clear();
         state.ResumeTiming();

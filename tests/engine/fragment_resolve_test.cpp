@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -87,12 +88,34 @@ struct ResolveFixture {
     // Every row, from layers that hold the whole image.
     void Resolve(const ResolveFilter& filter, int brushIndex,
                  const ThreadProcessInfo* poll = nullptr) {
-        ResolveBand(pixels, samples, mask, filter, brushIndex, {0, 0, mask.height}, poll);
+        BandResolver().Resolve(pixels, samples, mask, filter, brushIndex, {0, 0, mask.height},
+                               poll);
     }
     SampleLayer samples;
     PixelLayer pixels;
     CoverageMask mask;
 };
+
+// Pixel (x, y)'s records bit for bit, in list order.
+void ExpectSameRecords(const std::vector<PixelFragment>& got,
+                       const std::vector<PixelFragment>& expected, int x, int y) {
+    ASSERT_EQ(got.size(), expected.size()) << x << ", " << y;
+    for (std::size_t n = 0; n < got.size(); ++n) {
+        EXPECT_EQ(got[n].key, expected[n].key);
+        EXPECT_EQ(got[n].opacity, expected[n].opacity);
+        EXPECT_EQ(got[n].redSum, expected[n].redSum);
+        EXPECT_EQ(got[n].depth, expected[n].depth);
+    }
+}
+
+// A record's depth and sums bit for bit.
+void ExpectSameSums(const PixelFragment& got, const PixelFragment& expected) {
+    EXPECT_EQ(got.depth, expected.depth);
+    EXPECT_EQ(got.redSum, expected.redSum);
+    EXPECT_EQ(got.greenSum, expected.greenSum);
+    EXPECT_EQ(got.blueSum, expected.blueSum);
+    EXPECT_EQ(got.opacitySum, expected.opacitySum);
+}
 
 TEST(ResolveBand, OneByOneKernelCopiesTheSamples) {
     ResolveFixture f(4, 3, 1);
@@ -126,6 +149,69 @@ TEST(ResolveBand, SupersamplesAverageIntoOneRecordPerKey) {
     const auto list = f.PixelsAt(0, 0);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_NEAR(list[0].opacity, 0.5f, ResolveTolerance);
+}
+
+// Each of a record's sums is its samples' values times their weights, added in window order
+// (rows, then columns), bit for bit, whether the key is the pixel's only one or follows
+// another; the depth is the sample with the largest weighted opacity.
+TEST(ResolveBand, EverySumIsItsSamplesWeightedInWindowOrder) {
+    struct Sample {
+        int x, y;
+        float opacity, red, green, blue, opacitySum, depth;
+    };
+    const Sample samples[] = {{0, 0, 0.9f, 0.11f, 0.23f, 0.37f, 1.3f, -4.0f},
+                              {2, 0, 0.3f, 0.05f, 0.71f, 0.13f, 0.7f, -6.0f},
+                              {1, 1, 0.6f, 0.41f, 0.02f, 0.29f, 0.9f, -2.0f},
+                              {0, 2, 0.2f, 0.17f, 0.19f, 0.53f, 0.4f, -9.0f}};
+    const ResolveFilter filter = MakeResolveFilter(1.0f, 2);
+    ASSERT_EQ(filter.size, 4);
+    // Pixel (0, 0)'s window starts at sample (offset, offset); these are in window order.
+    PixelFragment expected;
+    float largest = -1.0f;
+    bool first = true;
+    for (const Sample& s : samples) {
+        const float w =
+            filter
+                .weights[static_cast<std::size_t>((s.y - filter.offset) * 4 + s.x - filter.offset)];
+        const float parts[] = {w * s.opacity, w * s.red, w * s.green, w * s.blue, w * s.opacitySum};
+        float* sums[] = {&expected.opacity, &expected.redSum, &expected.greenSum, &expected.blueSum,
+                         &expected.opacitySum};
+        for (int i = 0; i < 5; ++i)
+            *sums[i] = first ? parts[i] : *sums[i] + parts[i];
+        first = false;
+        if (parts[0] > largest) {
+            largest = parts[0];
+            expected.depth = s.depth;
+        }
+    }
+    for (const bool other : {false, true}) {
+        SCOPED_TRACE(other ? "after another key" : "alone");
+        ResolveFixture f(2, 2, 2);
+        for (const Sample& s : samples) {
+            SampleFragment& record = f.samples.PushFront(s.x, s.y);
+            record.opacity = s.opacity;
+            record.depth = s.depth;
+            record.redSum = s.red;
+            record.greenSum = s.green;
+            record.blueSum = s.blue;
+            record.opacitySum = s.opacitySum;
+            record.key = 7;
+        }
+        // Pushed last, so the window meets it first.
+        if (other) f.AddSample(0, 0, 0.5f, {1, 0, 0}, 3, -1.0f);
+        f.mask.At(0, 0) = 1;
+        f.Resolve(filter, 2);
+        const auto list = f.PixelsAt(0, 0);
+        ASSERT_EQ(list.size(), other ? 2u : 1u);
+        const PixelFragment& got = list[0].key == 7 ? list[0] : list[1];
+        EXPECT_EQ(got.key, 7);
+        EXPECT_EQ(got.brushIndex, 2);
+        ExpectSameSums(got, expected);
+        // Two keys' opacities are rescaled together; a lone key keeps its weighted sum.
+        if (!other) {
+            EXPECT_EQ(got.opacity, expected.opacity);
+        }
+    }
 }
 
 TEST(ResolveBand, KeysResolvedApartCoverNoMoreThanTheirSamples) {
@@ -247,7 +333,7 @@ TEST(ResolveBand, BandLayersResolveAsTheWholeImageDoes) {
                                {0.5f, 0.25f, 1.0f}, m.key, -static_cast<float>(m.y));
                 band.mask.At(m.x, m.y - rows.top) = 1;
             }
-            ResolveBand(pixels, band.samples, band.mask, filter, 2, rows);
+            BandResolver().Resolve(pixels, band.samples, band.mask, filter, 2, rows);
         }
         int resolved = 0;
         for (int y = 0; y < Height; ++y) {
@@ -258,17 +344,162 @@ TEST(ResolveBand, BandLayersResolveAsTheWholeImageDoes) {
                     got.push_back(pixels.RowRecords(y)[static_cast<std::size_t>(i)]);
                     i = got.back().next;
                 }
-                ASSERT_EQ(got.size(), expected.size()) << x << ", " << y;
-                for (std::size_t n = 0; n < got.size(); ++n) {
-                    EXPECT_EQ(got[n].key, expected[n].key);
-                    EXPECT_EQ(got[n].opacity, expected[n].opacity);
-                    EXPECT_EQ(got[n].redSum, expected[n].redSum);
-                    EXPECT_EQ(got[n].depth, expected[n].depth);
-                }
+                ExpectSameRecords(got, expected, x, y);
                 resolved += got.empty() ? 0 : 1;
             }
         }
         EXPECT_GT(resolved, 6);  // the dilation reached beyond the marked pixels
+    }
+}
+
+// Every supersample holds a sample, so the pixels that get records are exactly those the
+// resolve visits: every pixel within the filter's reach of a marked byte, rows and columns
+// alike, and no other. Marks at the image's edges, in neighbouring and in distant rows, and
+// runs longer than a machine word of mask bytes.
+TEST(ResolveBand, ResolvesExactlyThePixelsWithinReachOfAMark) {
+    struct Mark {
+        int x, y, length;  // `length` bytes from (x, y) to the right
+    };
+    struct Case {
+        const char* name;
+        float antialiasing;
+        int overSampling;
+        std::vector<Mark> marks;
+    };
+    constexpr int Width = 29, Height = 9;  // not a multiple of a word
+    const Case cases[] = {
+        {"corners", 1.0f, 2, {{0, 0, 1}, {Width - 1, Height - 1, 1}}},
+        {"long runs", 1.0f, 2, {{2, 3, 19}, {Width - 11, 4, 11}}},
+        {"rows apart", 2.0f, 2, {{5, 0, 2}, {20, 8, 1}, {12, 4, 3}}},
+        {"wide reach", 2.0f, 1, {{14, 4, 1}, {0, 6, 9}}},
+        {"no marks", 1.0f, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResolveFilter filter = MakeResolveFilter(c.antialiasing, c.overSampling);
+        const int reach = filter.Reach();
+        ResolveFixture f(Width, Height, c.overSampling);
+        for (int y = 0; y < Height * c.overSampling; ++y)
+            for (int x = 0; x < Width * c.overSampling; ++x)
+                f.AddSample(x, y, 0.5f, {1, 1, 1}, 50);
+        for (const Mark& m : c.marks)
+            for (int x = m.x; x < m.x + m.length; ++x)
+                f.mask.At(x, m.y) = 1;
+        f.Resolve(filter, 0);
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                bool near = false;
+                for (const Mark& m : c.marks)
+                    near = near || (std::abs(y - m.y) <= reach && x >= m.x - reach &&
+                                    x < m.x + m.length + reach);
+                EXPECT_EQ(f.PixelsAt(x, y).size(), near ? 1u : 0u) << x << ", " << y;
+            }
+        }
+    }
+}
+
+// A kernel wider than a machine word of supersamples: one sample reaches every pixel whose
+// window holds it, each with that window position's weight, wherever the sample lies
+// against the words the resolve reads the supersamples by.
+TEST(ResolveBand, WideKernelsReachEveryWindowHoldingASample) {
+    const ResolveFilter filter = MakeResolveFilter(30.0f, 2);
+    ASSERT_GT(filter.size, 64);
+    constexpr int Width = 90, Height = 3;
+    for (const int sx : {0, 63, 64, 121, 2 * Width - 1}) {
+        SCOPED_TRACE(sx);
+        ResolveFixture f(Width, Height, 2);
+        f.AddSample(sx, 2, 1.0f, {1, 1, 1}, 70, -3.0f);
+        for (int x = 0; x < Width; ++x)
+            f.mask.At(x, 1) = 1;
+        f.Resolve(filter, 0);
+        for (int x = 0; x < Width; ++x) {
+            const int column = sx - (filter.offset + 2 * x);
+            const int row = 2 - (filter.offset + 2 * 1);
+            const auto list = f.PixelsAt(x, 1);
+            if (column < 0 || column >= filter.size || row < 0 || row >= filter.size) {
+                EXPECT_TRUE(list.empty()) << x;
+                continue;
+            }
+            ASSERT_EQ(list.size(), 1u) << x;
+            EXPECT_EQ(list[0].opacity,
+                      filter.weights[static_cast<std::size_t>(row * filter.size + column)])
+                << x;
+        }
+    }
+}
+
+// A pixel's only key and a key that shares its pixel with another are built alike: the
+// records of key 99 are bit for bit the same with and without a record of key 10 met
+// first in the window, for depth ties, transparent samples and a lone sample.
+TEST(ResolveBand, AKeyAloneAndAKeyBesideAnotherResolveAlike) {
+    struct Sample {
+        int x, y;
+        float opacity, depth;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Sample> samples;
+    };
+    const Case cases[] = {
+        {"depth ties", {{0, 0, 0.5f, -4}, {1, 0, 0.5f, -3}, {0, 1, 1.0f, -9}, {1, 1, 1.0f, -2}}},
+        {"transparent", {{0, 0, 0.0f, -4}, {1, 0, 0.0f, -7}, {1, 1, 0.25f, -5}}},
+        {"one sample", {{1, 1, 0.75f, -6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PixelFragment> alone, beside;
+        for (const bool other : {false, true}) {
+            ResolveFixture f(1, 1, 2);
+            for (const Sample& s : c.samples)
+                f.AddSample(s.x, s.y, s.opacity, {0.25f, 0.5f, 1.0f}, 99, s.depth);
+            // Pushed last, so it fronts the first supersample's list.
+            if (other) f.AddSample(0, 0, 0.5f, {1, 0, 0}, 10, -1.0f);
+            f.mask.At(0, 0) = 1;
+            f.Resolve(MakeResolveFilter(0.0f, 2), 0);
+            (other ? beside : alone) = f.PixelsAt(0, 0);
+        }
+        ASSERT_EQ(alone.size(), 1u);
+        ASSERT_EQ(beside.size(), 2u);
+        const PixelFragment& a = alone[0];
+        const PixelFragment& b = beside[0].key == 99 ? beside[0] : beside[1];
+        EXPECT_EQ(b.key, 99);
+        ExpectSameSums(a, b);
+    }
+}
+
+// One worker's resolver keeps its buffers from band to band: a band resolved after a larger
+// one, with another filter, gives what a fresh resolver gives.
+TEST(BandResolver, KeptBuffersResolveAsFreshOnes) {
+    struct Pass {
+        int width, height, overSampling;
+        float antialiasing;
+        int samples;
+    };
+    const Pass passes[] = {{70, 6, 2, 2.0f, 300}, {9, 4, 1, 1.0f, 12}, {40, 5, 3, 1.5f, 90}};
+    BandResolver kept;
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.width);
+        const ResolveFilter filter = MakeResolveFilter(pass.antialiasing, pass.overSampling);
+        ResolveFixture fresh(pass.width, pass.height, pass.overSampling);
+        ResolveFixture reused(pass.width, pass.height, pass.overSampling);
+        const int sw = pass.width * pass.overSampling, sh = pass.height * pass.overSampling;
+        for (int n = 0; n < pass.samples; ++n) {
+            const int x = (n * 37) % sw, y = (n * 11) % sh;
+            const float opacity = 0.1f + 0.05f * static_cast<float>(n % 17);
+            for (ResolveFixture* f : {&fresh, &reused}) {
+                f->AddSample(x, y, opacity, {0.3f, 0.6f, 0.9f}, 40 + 10 * (n % 3),
+                             -static_cast<float>(n % 5));
+                f->mask.At(x / pass.overSampling, y / pass.overSampling) = 1;
+            }
+        }
+        fresh.Resolve(filter, 1);
+        kept.Resolve(reused.pixels, reused.samples, reused.mask, filter, 1, {0, 0, pass.height});
+        for (int y = 0; y < pass.height; ++y) {
+            for (int x = 0; x < pass.width; ++x) {
+                const auto expected = fresh.PixelsAt(x, y);
+                ExpectSameRecords(reused.PixelsAt(x, y), expected, x, y);
+            }
+        }
     }
 }
 
@@ -311,7 +542,7 @@ struct CompositeFixture {
 
 // Laying a band down as it is resolved gives the target what resolving it into the pixel
 // layer and compositing that gives, over the main raster and over a render element.
-TEST(ResolveAndCompositeBand, LaysDownWhatTheKeptRecordsWould) {
+TEST(ResolveAndComposite, LaysDownWhatTheKeptRecordsWould) {
     constexpr int Width = 6, Height = 5;
     const ResolveFilter filter = MakeResolveFilter(1.0f, 2);
     BrushSettings multiply, normal;
@@ -346,11 +577,12 @@ TEST(ResolveAndCompositeBand, LaysDownWhatTheKeptRecordsWould) {
         LineEffectRasterForColorFloatRaster directMainRaster(&directMain);
         LineEffectRasterForColorFloatRaster directElementRaster(&directElement);
 
-        ResolveBand(f.pixels, f.samples, f.mask, filter, 1, rows);
+        BandResolver().Resolve(f.pixels, f.samples, f.mask, filter, 1, rows);
         CompositeHalf(element ? keptElementRaster : keptMainRaster, keptMainRaster, f.pixels,
                       brushes, 0, Height);
-        ResolveAndCompositeBand(element ? directElementRaster : directMainRaster, directMainRaster,
-                                f.samples, f.mask, filter, brushes, 1, rows);
+        BandResolver().ResolveAndComposite(element ? directElementRaster : directMainRaster,
+                                           directMainRaster, f.samples, f.mask, filter, brushes, 1,
+                                           rows);
         EXPECT_EQ(directMain.rows, keptMain.rows);
         EXPECT_EQ(directElement.rows, keptElement.rows);
         Raster<ColorFloat> untouched;
