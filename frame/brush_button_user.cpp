@@ -69,7 +69,7 @@ void PutIntoSlot(BrushButtonUser* user, int slot, ReferenceTarget* object, bool 
     theHold.Begin();
     if (copy) {
         // Building the copy is not part of the step; putting it in is.
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         object = CloneRefHierarchy(object);
     }
     user->SetSlotObject(slot, object);

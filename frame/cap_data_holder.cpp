@@ -8,13 +8,13 @@
 #include "frame/notification_registration.h"
 
 CaPDataHolder::~CaPDataHolder() {
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     DeleteAllRefs();
 }
 
 void CaPDataHolder::Set(int newKind, ReferenceTarget* ref0, ReferenceTarget* ref1) {
     // Holding a copy is bookkeeping, not an edit of the scene.
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     DeleteAllRefs();
     kind = newKind;
     ReplaceReference(0, ref0);
@@ -24,7 +24,7 @@ void CaPDataHolder::Set(int newKind, ReferenceTarget* ref0, ReferenceTarget* ref
 ReferenceTarget* CaPDataHolder::CloneReference(int i) {
     ReferenceTarget* held = GetReference(i);
     if (!held) return nullptr;
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     return CloneRefHierarchy(held);
 }
 
@@ -75,13 +75,13 @@ CaPDataHolder& GetCaPDataHolder() {
 Paste::Paste(ReferenceTarget* owner, int index, ReferenceTarget* pasted, PasteMode mode,
              PasteCallback callback, void* data)
     : owner(owner), index(index), mode(mode), callback(callback), data(data) {
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     ReplaceReference(0, owner->GetReference(index));
     ReplaceReference(1, pasted);
 }
 
 Paste::~Paste() {
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     DeleteAllRefs();
 }
 
@@ -103,7 +103,7 @@ void Paste::SetReference(int i, RefTargetHandle target) {
 
 void Paste::Apply(ReferenceTarget* target, ReferenceTarget* previous) {
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         IParamMap2* map = nullptr;
         if (mode == PasteMode::ParamBlockRebind && previous)
             map = static_cast<IParamBlock2*>(previous)->GetMap(0);

@@ -139,7 +139,7 @@ void CurveCapDlgProc::Update(TimeValue t) {
 void CurveCapDlgProc::SetCurveActive(bool active) {
     ICurveCtl* control = CurveControl();
     if (!control) return;
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     control->SetActive(active ? TRUE : FALSE);
 }
 

@@ -86,7 +86,7 @@ void DropDeletedEntries(IParamBlock2* block, ParamID id, IIndirectRefTargContain
                         ReferenceTarget* owner) {
     Tab<PB2Value>* entries = block ? block->GetTab(id) : nullptr;
     if (!entries || !container) return;
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     for (int i = 0; i < entries->Count(); ++i)
         if ((*entries)[i].r && !container->GetItem(i))
             block->SetValue(id, 0, static_cast<ReferenceTarget*>(nullptr), i);

@@ -95,7 +95,7 @@ IOResult Lnt4RendElemBase::Save(ISave* isave) {
 
 ReferenceTarget* Lnt4RendElemBase::FinishClone(Lnt4RendElemBase* clone, RemapDir& remap) {
     if (IParamBlock2* block = GetParamBlock(BlockRef)) {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         if (ReferenceTarget* copy = remap.CloneRef(block)) clone->ReplaceReference(BlockRef, copy);
         if (IParamBlock2* cloned = clone->GetParamBlock(BlockRef)) cloned->SetOwner(clone);
     }

@@ -13,7 +13,7 @@ constexpr Class_ID CurveControlCreateID{0x14585773, 0x483A7DCF};
 
 ICurveCtl* SetUpReductionCurveControl(ReferenceTarget& owner, int ref, DWORD flags) {
     if (!owner.GetReference(ref)) {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         auto* control =
             static_cast<ReferenceTarget*>(CreateInstance(REF_MAKER_CLASS_ID, CurveControlCreateID));
         owner.ReplaceReference(ref, control);

@@ -30,7 +30,7 @@ public:
     // Releases every held reference and leaves n empty entries. Holding is bookkeeping,
     // not a user edit, so nothing of it reaches the undo stack.
     void SetCount(int n) {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         for (int i = NumRefs() - 1; i >= 0; --i)
             ReplaceReference(i, nullptr);
         refs.assign(static_cast<std::size_t>(n < 0 ? 0 : n), nullptr);
@@ -44,7 +44,7 @@ public:
     // alive must survive the release of the old entries, so the new ones are held by a
     // second holder meanwhile.
     void SetReferenceList(std::span<T* const> list) {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         ReferenceHolder keep;
         keep.refs.assign(list.size(), nullptr);
         for (std::size_t i = 0; i < list.size(); ++i)

@@ -181,7 +181,7 @@ ReferenceTarget* Lnt4Brush::Clone(RemapDir& remap) {
     auto* clone = new Lnt4Brush();  // the remap's caller takes ownership
     static_cast<MtlBase&>(*clone) = *this;
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         CloneReferencesInto(*this, *clone, remap, RefCount);
         if (auto* block = dynamic_cast<IParamBlock2*>(clone->GetReference(BlockRef)))
             block->SetOwner(clone);
@@ -236,7 +236,7 @@ void Lnt4Brush::ResetBlocks() {
 }
 
 void Lnt4Brush::NewDetail() {
-    SuspendAll suspendUndo;
+    SuspendAll suspendUndo(TRUE, TRUE);
     auto* detail = static_cast<ReferenceTarget*>(GetLnt4BrushDetailDesc()->Create(FALSE));
     ReplaceReference(DetailRef, detail);
 }

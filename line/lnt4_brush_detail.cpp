@@ -371,7 +371,7 @@ ReferenceTarget* Lnt4BrushDetail::Clone(RemapDir& remap) {
     auto* clone = new Lnt4BrushDetail();  // the remap's caller takes ownership
     static_cast<MtlBase&>(*clone) = *this;
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         CloneReferencesInto(*this, *clone, remap, RefCount);
         for (int k = 0; k < BlockCount; ++k)
             if (IParamBlock2* block = clone->GetParamBlock(k)) block->SetOwner(clone);

@@ -117,7 +117,7 @@ RefResult Lnt4FileOut::NotifyRefChanged(const Interval& /*changeInt*/, RefTarget
 ReferenceTarget* Lnt4FileOut::Clone(RemapDir& remap) {
     auto* clone = new Lnt4FileOut();  // the remap's caller takes ownership
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         CloneReferencesInto(*this, *clone, remap, NumRefs());
     }
     BaseClone(this, clone, remap);

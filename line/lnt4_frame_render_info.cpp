@@ -128,7 +128,7 @@ bool Lnt4FrameRenderInfo::Initialize(RenderGlobalContext& context, std::int32_t 
 
 bool Lnt4FrameRenderInfo::Build(RenderGlobalContext& context, std::int32_t reflection,
                                 INode* skipNode, const Matrix3& cameraTransform) {
-    SuspendAll suspend;  // holding the nodes is bookkeeping, not an edit
+    SuspendAll suspend(TRUE, TRUE);  // holding the nodes is bookkeeping, not an edit
     // The engine cannot ask the system itself; its big lists (the objects' faces and normals,
     // the drawing layers' slabs) then fault in large pages instead of one fault per 4 KiB.
     Lnt4Lib::SetLargePageSource(SystemLargePageSource());

@@ -618,7 +618,7 @@ void SetLineMergeDialogRunner(LineMergeDialogRunner runner) {
 void ClearStoredLineEffects(Lnt4HelperLineMerge* helper) {
     if (!helper) return;
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         for (int i = helper->StoredCount() - 1; i >= 0; --i)
             helper->ReplaceReference(i, nullptr);
     }
@@ -634,7 +634,7 @@ void StoreLineEffects(Lnt4HelperLineMerge* helper, const Tab<ReferenceTarget*>& 
     IParamBlock2* keep = helper->block;
     helper->storedLineEffects.assign(static_cast<std::size_t>(table.Count()), nullptr);
     helper->block = keep;
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     for (int i = 0; i < table.Count(); ++i)
         if (IsMergeLineEffect(table[i])) helper->ReplaceReference(i, table[i]);
 }

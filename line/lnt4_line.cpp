@@ -226,7 +226,7 @@ void Lnt4Line::SelectLineset(int index) {
     selectedLineset = GetLineset(index) ? index : -1;
     if (!dialogProc) return;
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         RefMessagesOff suspendMessages;
         dialogProc->ShowLinesetRollouts(AsLineset(GetLineset(selectedLineset)));
     }

@@ -456,7 +456,7 @@ void Lnt4LineDlgProc::AddLineset() {
     for (ReferenceTarget* existing : old)
         linesets.Append(1, &existing);
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         lineset->SetNumberedName(linesets.Count());
     }
     BitArray selection(linesets.Count());

@@ -138,7 +138,7 @@ ReferenceTarget* Lnt4LineReduction::Clone(RemapDir& remap) {
     auto* clone = new Lnt4LineReduction();  // the remap's caller takes ownership
     static_cast<MtlBase&>(*clone) = *this;
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         CloneReferencesInto(*this, *clone, remap, RefCount);
         if (IParamBlock2* block = clone->GetParamBlock(0)) block->SetOwner(clone);
         // A cloned curve control still names this map as the maker of its resources.

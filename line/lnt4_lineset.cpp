@@ -236,7 +236,7 @@ IParamBlock2* Lnt4Lineset::GetParamBlockByID(short id) {
 ReferenceTarget* Lnt4Lineset::Clone(RemapDir& remap) {
     auto* clone = new Lnt4Lineset(FALSE);  // the remap's caller takes ownership
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         RefMessagesOff suspendMessages;
         CloneReferencesInto(*this, *clone, remap, RefCount);
         // The base clone brings copies of the source's attributes; a blank one from the

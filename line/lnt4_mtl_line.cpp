@@ -231,7 +231,7 @@ ReferenceTarget* Lnt4MtlLine::Clone(RemapDir& remap) {
     auto* clone = static_cast<Lnt4MtlLine*>(GetLnt4MtlLineDesc()->Create(FALSE));
     static_cast<MtlBase&>(*clone) = *this;
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         for (int i = 0; i < REF_COUNT; ++i)
             if (RefTargetHandle copy = refs[i] ? remap.CloneRef(refs[i]) : nullptr)
                 clone->ReplaceReference(i, copy);
@@ -249,7 +249,7 @@ void Lnt4MtlLine::ResetLists() {
     validity = NEVER;
     if (IParamBlock2* block = Block()) block->ResetAll(TRUE, TRUE);
     // Bookkeeping, not an edit: an undo must never leave the lists without containers.
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     for (int ref = REF_MASKING_OFF_OBJECTS; ref < REF_COUNT; ++ref)
         ReplaceReference(ref, static_cast<IIndirectRefTargContainer*>(CreateInstance(
                                   REF_TARGET_CLASS_ID, INDIRECT_REFTARG_CONTAINER_CLASS_ID)));

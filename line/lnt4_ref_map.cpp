@@ -167,7 +167,7 @@ ReferenceTarget* Lnt4RefMap::Clone(RemapDir& remap) {
     auto* clone = new Lnt4RefMap();  // the remap's caller takes ownership
     static_cast<MtlBase&>(*clone) = *this;
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         for (int i = 0; i < RefCount; ++i) {
             ReferenceTarget* source = GetReference(i);
             ReferenceTarget* copy = source ? remap.CloneRef(source) : nullptr;
@@ -244,7 +244,7 @@ void Lnt4RefMap::InitialSetUp() {
         base->Reset();
         return;
     }
-    SuspendAll suspendUndo;
+    SuspendAll suspendUndo(TRUE, TRUE);
     ReplaceReference(BaseMapRef, NewDefaultStdCubic());
 }
 

@@ -331,7 +331,7 @@ ReferenceTarget* Lnt4Mtl::Clone(RemapDir& remap) {
     auto* clone = static_cast<Lnt4Mtl*>(GetLnt4MtlDesc()->Create(FALSE));
     static_cast<MtlBase&>(*clone) = *this;
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         // A target that cannot be cloned leaves the clone's own new object in place.
         for (int i = 0; i < REF_COUNT; ++i)
             if (RefTargetHandle copy = refs[i] ? remap.CloneRef(refs[i]) : nullptr)
@@ -570,7 +570,7 @@ void Lnt4Mtl::UpdateInternalShader(TimeValue t, Interval& valid) {
     // The shader's anisotropy and orientation parameters, as fractions.
     constexpr ParamID ShaderAnisotropy = 8;
     constexpr ParamID ShaderOrientation = 9;
-    SuspendAll suspend;
+    SuspendAll suspend(TRUE, TRUE);
     shader->SetSpecularLevel(cache.hiLevel, 0);
     shader->SetGlossiness(cache.hiGloss, 0);
     if (IParamBlock2* block = shader->GetParamBlock(0)) {

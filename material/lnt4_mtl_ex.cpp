@@ -334,7 +334,7 @@ ReferenceTarget* Lnt4MtlEx::Clone(RemapDir& remap) {
     auto* clone = static_cast<Lnt4MtlEx*>(GetLnt4MtlExDesc()->Create(FALSE));
     static_cast<MtlBase&>(*clone) = *this;
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         for (int i = 0; i < REF_COUNT; ++i)
             if (RefTargetHandle copy = refs[i] ? remap.CloneRef(refs[i]) : nullptr)
                 clone->ReplaceReference(i, copy);

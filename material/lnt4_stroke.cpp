@@ -245,7 +245,7 @@ void Lnt4Stroke::InitStroke() {
     if (UVGen* uvGen = GetTheUVGen()) {
         uvGen->Reset();
     } else {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         ReplaceReference(UVGenRef, GetNewDefaultUVGen());
     }
     if (auto* stdGen = dynamic_cast<StdUVGen*>(GetTheUVGen())) {
@@ -380,7 +380,7 @@ ReferenceTarget* Lnt4Stroke::Clone(RemapDir& remap) {
     auto* clone = new Lnt4Stroke();  // the remap's caller takes ownership
     static_cast<MtlBase&>(*clone) = *this;
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         CloneReferencesInto(*this, *clone, remap, RefCount);
         for (int k = 0; k < BlockCount; ++k)
             if (IParamBlock2* block = clone->GetParamBlock(k)) block->SetOwner(clone);

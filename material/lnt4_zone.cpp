@@ -247,7 +247,7 @@ RefResult Lnt4Zone::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHan
 ReferenceTarget* Lnt4Zone::Clone(RemapDir& remap) {
     auto* clone = new Lnt4Zone();  // the remap's caller takes ownership
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         for (int i = 0; i < RefCount; ++i)
             clone->ReplaceReference(i, remap.CloneRef(GetReference(i)));
         if (clone->block) clone->block->SetOwner(clone);

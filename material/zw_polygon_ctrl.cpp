@@ -129,7 +129,7 @@ RefResult ZWPolygonCtrl::NotifyRefChanged(const Interval& /*changeInt*/,
 ReferenceTarget* ZWPolygonCtrl::Clone(RemapDir& remap) {
     auto* clone = new ZWPolygonCtrl();  // the remap's caller takes ownership
     {
-        SuspendAll suspendUndo;
+        SuspendAll suspendUndo(TRUE, TRUE);
         CloneReferencesInto(*this, *clone, remap, NumRefs());
         if (clone->block) clone->block->SetOwner(clone);
     }

@@ -169,7 +169,7 @@ RefResult Lnt4NormcpyMod::NotifyRefChanged(const Interval& /*changeInt*/, RefTar
 ReferenceTarget* Lnt4NormcpyMod::Clone(RemapDir& remap) {
     auto* clone = new Lnt4NormcpyMod();  // the remap's caller takes ownership
     if (block) {
-        SuspendAll noUndo;
+        SuspendAll noUndo(TRUE, TRUE);
         clone->ReplaceReference(0, remap.CloneRef(block));
     }
     BaseClone(this, clone, remap);

@@ -348,7 +348,7 @@ RefResult Lnt4PerspectiveCamMod::NotifyRefChanged(const Interval& /*changeInt*/,
 ReferenceTarget* Lnt4PerspectiveCamMod::Clone(RemapDir& remap) {
     auto* clone = new Lnt4PerspectiveCamMod();  // the remap's caller takes ownership
     {
-        SuspendAll noUndo;
+        SuspendAll noUndo(TRUE, TRUE);
         RefMessagesOff noMessages;
         if (block) clone->ReplaceReference(0, remap.CloneRef(block));
         clone->ClearSWPointSlots(swPoints.size());
@@ -548,7 +548,7 @@ void Lnt4PerspectiveCamMod::DeformObject(TimeValue t, ModContext& /*mc*/, Object
 
 void Lnt4PerspectiveCamMod::ApplySWPointList(const std::vector<ReferenceTarget*>& list, int index) {
     {
-        SuspendAll noUndo;
+        SuspendAll noUndo(TRUE, TRUE);
         RefMessagesOff noMessages;
         // The target list's switch points stay alive while the slots are refilled.
         TargetHolder keep;

@@ -269,7 +269,7 @@ void Lnt4PerspectiveCamModDlgProc::AddSWPoint() {
     if (!added) return;
     added->SetSWPointNameFromNumber(n + 1);
     if (IParamBlock2* block = added->GetParamBlock(0)) {
-        SuspendAll noUndo;
+        SuspendAll noUndo(TRUE, TRUE);
         block->SetValue(swpoint_rangeType, GetCOREInterface()->GetTime(), 0);
     }
     const int at = std::clamp(s + 1, 0, n);
@@ -343,12 +343,12 @@ ObjectBindDelayCallback::ObjectBindDelayCallback(Lnt4PerspectiveCamMod* mod, INo
 
 void ObjectBindDelayCallback::Run() {
     {
-        SuspendAll quiet;
+        SuspendAll quiet(TRUE, TRUE);
         GetCOREInterface()->SetCommandPanelTaskMode(1);
     }
     if (mod && cameraNode) Change(WithGroupMembers(picked));
     {
-        SuspendAll quiet;
+        SuspendAll quiet(TRUE, TRUE);
         if (mod && cameraNode) GetCOREInterface7()->SetCurEditObject(mod, cameraNode);
     }
     // A rollout that stayed open shows the new bindings.

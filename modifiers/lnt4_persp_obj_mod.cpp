@@ -113,7 +113,7 @@ RefResult Lnt4PerspectiveObjMod::NotifyRefChanged(const Interval& /*changeInt*/,
 ReferenceTarget* Lnt4PerspectiveObjMod::Clone(RemapDir& remap) {
     auto* clone = new Lnt4PerspectiveObjMod();  // the remap's caller takes ownership
     {
-        SuspendAll noUndo;
+        SuspendAll noUndo(TRUE, TRUE);
         if (block) clone->ReplaceReference(0, remap.CloneRef(block));
         // The clone shares the camera modifier.
         clone->ReplaceReference(CamModRef, camMod);

@@ -170,7 +170,7 @@ RefResult Lnt4PerspectiveSWPoint::ProcessRefTargMonitorMsg(
 ReferenceTarget* Lnt4PerspectiveSWPoint::Clone(RemapDir& remap) {
     auto* clone = new Lnt4PerspectiveSWPoint();
     if (IParamBlock2* block = GetParamBlock(0)) {
-        SuspendAll noUndo;
+        SuspendAll noUndo(TRUE, TRUE);
         RefMessagesOff noMessages;
         clone->ReplaceReference(0, remap.CloneRef(block));
     }

@@ -119,7 +119,7 @@ RefResult Lnt4SelectEdgeMod::NotifyRefChanged(const Interval& /*changeInt*/,
 ReferenceTarget* Lnt4SelectEdgeMod::Clone(RemapDir& remap) {
     auto* clone = new Lnt4SelectEdgeMod();  // the remap's caller takes ownership
     if (block) {
-        SuspendAll noUndo(TRUE);
+        SuspendAll noUndo(TRUE, TRUE);
         clone->ReplaceReference(0, remap.CloneRef(block));
     }
     BaseClone(this, clone, remap);

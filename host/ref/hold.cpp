@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/notify/notify.h"
+#include "host/ref/ref_message_suspend.h"
 
 namespace {
 
@@ -137,16 +138,20 @@ int Hold::Redoing() const {
     return state->mode == Mode::Redoing ? TRUE : FALSE;
 }
 
-SuspendAll::SuspendAll(BOOL holdSuspend, BOOL macroRecorder)
-    : hold(holdSuspend != FALSE), macro(macroRecorder != FALSE && macroRecorderHook != nullptr) {
+SuspendAll::SuspendAll(BOOL holdState, BOOL macroRecorder, BOOL, BOOL, BOOL, BOOL, BOOL refMsgs)
+    : hold(holdState != FALSE),
+      macro(macroRecorder != FALSE && macroRecorderHook != nullptr),
+      messages(refMsgs != FALSE) {
     if (hold) theHold.Suspend();
     if (macro) macroRecorderHook(true);
+    if (messages) DisableRefMsgs();
 }
 
 void SuspendAll::Resume() {
     if (hold) theHold.Resume();
     if (macro && macroRecorderHook != nullptr) macroRecorderHook(false);
-    hold = macro = false;
+    if (messages) EnableRefMsgs();
+    hold = macro = messages = false;
 }
 
 namespace host {

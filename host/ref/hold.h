@@ -76,11 +76,15 @@ private:
 // already unloaded at process exit.
 extern Hold& theHold;
 
-// Suspends undo recording (and the macro recorder, when the core has hooked it) for its
-// lifetime; it does not suspend reference messages.
+// Suspends, for its lifetime, what its arguments name: undo recording, the macro recorder
+// (when the core has hooked it) and reference messages. Every state defaults to not
+// suspended, so a default-built one suspends nothing. The host here has no animate or
+// set-key mode, auto backup or save-required mark: those arguments are taken and do nothing.
 class SuspendAll {
 public:
-    explicit SuspendAll(BOOL holdSuspend = TRUE, BOOL macroRecorder = TRUE);
+    explicit SuspendAll(BOOL holdState = FALSE, BOOL macroRecorder = FALSE,
+                        BOOL animateMode = FALSE, BOOL setKeyMode = FALSE, BOOL autoBackup = FALSE,
+                        BOOL saveRequired = FALSE, BOOL refMsgs = FALSE);
     ~SuspendAll() { Resume(); }
     SuspendAll(const SuspendAll&) = delete;
     SuspendAll& operator=(const SuspendAll&) = delete;
@@ -90,6 +94,7 @@ public:
 private:
     bool hold = false;
     bool macro = false;
+    bool messages = false;
 };
 
 namespace host {

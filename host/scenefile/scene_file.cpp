@@ -1037,7 +1037,7 @@ public:
         : scene(scene), mode(mode), parent(parent), made(scene.objects.size(), nullptr) {}
 
     bool Build(std::string& error) {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         if (!MakeObjects(error) || !CheckReferences(error)) {
             host::ClearPostLoadCallbacks();
             return false;
@@ -1049,7 +1049,7 @@ public:
     // Makes the objects and checks every reference, then lets them go: what Build would
     // refuse before the scene changes, with nothing changed.
     bool Check(std::string& error) {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         const bool ok = MakeObjects(error) && CheckReferences(error);
         host::ClearPostLoadCallbacks();
         return ok;

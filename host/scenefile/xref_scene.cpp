@@ -253,7 +253,7 @@ INode* XRefObjectFromFile(const std::filesystem::path& path, const std::wstring&
     }
     auto* wrapper = new host::XRefObject();  // the node's reference owns it
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         wrapper->SetSourceObject(obj);
     }
     wrapper->SetFile({PathText(path), assetId});

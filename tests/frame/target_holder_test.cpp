@@ -25,7 +25,7 @@ TEST(TargetHolder, KeepsWhatItsOwnerLetGoUntilTheHolderGoes) {
         TargetHolder holder;
         holder.Keep(probe);
         {
-            SuspendAll noUndo;
+            SuspendAll noUndo(TRUE, TRUE);
             owner.SetRef(nullptr);
         }
         EXPECT_FALSE(deleted);

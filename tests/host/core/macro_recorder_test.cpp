@@ -34,7 +34,7 @@ TEST_F(MacroRecorderTest, UnmatchedEnableChangesNothing) {
 
 TEST_F(MacroRecorderTest, SuspendAllStopsRecordingUntilItEnds) {
     {
-        SuspendAll suspend;
+        SuspendAll suspend(TRUE, TRUE);
         EXPECT_FALSE(host::MacroRecorderEnabled());
         EXPECT_TRUE(theHold.IsSuspended());
     }

@@ -1,4 +1,5 @@
 #include "host/ref/hold.h"
+#include "host/ref/ref_message_suspend.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +99,31 @@ TEST_F(HoldTest, PutOutsideAHoldDeletesTheRecord) {
     theHold.Accept(L"step");
 }
 
+TEST_F(HoldTest, ASuspendAllSuspendsOnlyWhatItNames) {
+    {
+        SuspendAll nothing;
+        EXPECT_FALSE(theHold.IsSuspended());
+    }
+    {
+        SuspendAll undo(TRUE);
+        EXPECT_TRUE(theHold.IsSuspended());
+        EXPECT_FALSE(RefMsgsDisabled());
+    }
+    {
+        SuspendAll messages(FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE);
+        EXPECT_FALSE(theHold.IsSuspended());
+        EXPECT_TRUE(RefMsgsDisabled());
+    }
+    EXPECT_FALSE(theHold.IsSuspended());
+    EXPECT_FALSE(RefMsgsDisabled());
+}
+
 TEST_F(HoldTest, SuspensionNests) {
     theHold.Begin();
     EXPECT_TRUE(theHold.Holding());
     theHold.Suspend();
     {
-        SuspendAll all;
+        SuspendAll all(TRUE, TRUE);
         EXPECT_TRUE(theHold.IsSuspended());
     }
     EXPECT_TRUE(theHold.IsSuspended());
