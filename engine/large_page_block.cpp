@@ -13,16 +13,13 @@ std::atomic<const LargePageSource*> largePageSource{nullptr};
 
 // The source each of its blocks goes back to: the installed one may change while blocks are
 // out (a test, a module reloading). Blocks are a large page or more, so they are few.
-struct SourceBlocks {
-    std::mutex mutex;
-    std::unordered_map<void*, const LargePageSource*> sources;
-};
-
-SourceBlocks& Blocks() {
-    // Never destroyed: a list in a static object may free its block after other statics.
-    static SourceBlocks* blocks = new SourceBlocks;
-    return *blocks;
-}
+// The mutex is constant-initialised and the list a bare pointer, so a list in a static
+// object may still free its block after other statics are gone. The list exists only while
+// sourced blocks are out: when the module unloads with every block back, nothing of it is
+// left behind in memory no one can reach.
+using SourceMap = std::unordered_map<void*, const LargePageSource*>;
+std::mutex sourceBlocksMutex;
+SourceMap* sourceBlocks = nullptr;
 
 std::size_t RoundedToPages(std::size_t bytes) {
     if (bytes > std::size_t(-1) - LargePageBytes) throw std::bad_alloc();
@@ -44,10 +41,10 @@ void* AllocateLargePageBlock(std::size_t bytes) {
     const std::size_t rounded = RoundedToPages(bytes);
     if (const LargePageSource* source = GetLargePageSource()) {
         if (void* p = source->allocate(rounded)) {
-            SourceBlocks& blocks = Blocks();
             try {
-                const std::lock_guard<std::mutex> lock(blocks.mutex);
-                blocks.sources.emplace(p, source);
+                const std::lock_guard<std::mutex> lock(sourceBlocksMutex);
+                if (sourceBlocks == nullptr) sourceBlocks = new SourceMap;
+                sourceBlocks->emplace(p, source);
             } catch (...) {
                 source->release(p, rounded);
                 throw;
@@ -64,11 +61,16 @@ void FreeLargePageBlock(void* p, std::size_t bytes) noexcept {
     if (p == nullptr) return;
     const LargePageSource* source = nullptr;
     {
-        SourceBlocks& blocks = Blocks();
-        const std::lock_guard<std::mutex> lock(blocks.mutex);
-        if (const auto found = blocks.sources.find(p); found != blocks.sources.end()) {
-            source = found->second;
-            blocks.sources.erase(found);
+        const std::lock_guard<std::mutex> lock(sourceBlocksMutex);
+        if (sourceBlocks != nullptr) {
+            if (const auto found = sourceBlocks->find(p); found != sourceBlocks->end()) {
+                source = found->second;
+                sourceBlocks->erase(found);
+            }
+            if (sourceBlocks->empty()) {
+                delete sourceBlocks;
+                sourceBlocks = nullptr;
+            }
         }
     }
     if (source)
