@@ -88,7 +88,8 @@ void DropDeletedEntries(IParamBlock2* block, ParamID id, IIndirectRefTargContain
     if (!entries || !container) return;
     SuspendAll suspend;
     for (int i = 0; i < entries->Count(); ++i)
-        if ((*entries)[i].r && !container->GetItem(i)) block->SetValue(id, 0, nullptr, i);
+        if ((*entries)[i].r && !container->GetItem(i))
+            block->SetValue(id, 0, static_cast<ReferenceTarget*>(nullptr), i);
     NotifyChanged(owner);
 }
 

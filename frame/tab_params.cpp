@@ -39,7 +39,7 @@ int WriteTabParam(IParamBlock2* block, ParamID id, const Tab<T*>& entries) {
         if (entry) keep.emplace_back(entry);
     macroRecorder->Disable();
     for (int i = 0; i < block->Count(id); ++i)
-        block->SetValue(id, 0, nullptr, i);
+        block->SetValue(id, 0, static_cast<ReferenceTarget*>(nullptr), i);
     block->SetCount(id, entries.Count());
     for (int i = 0; i < entries.Count(); ++i)
         block->SetValue(id, 0, static_cast<ReferenceTarget*>(entries[i]), i);

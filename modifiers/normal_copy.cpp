@@ -26,7 +26,7 @@ bool BuildNormalMap(Src& source, Dst& dest, std::vector<int>& map) {
     int sk = 0;
     int sourceDegree = sourceFaces > 0 ? Degree(source, 0) : 0;
     for (int df = 0; df < destFaces; ++df) {
-        const auto& destFace = dest.Face(df);
+        auto& destFace = dest.Face(df);
         const int destDegree = Degree(dest, df);
         for (int dk = 0; dk < destDegree; ++dk) {
             while (sf < sourceFaces && sk >= sourceDegree) {

@@ -828,12 +828,6 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex) 
     return SetPB2Value(id, t, x, tabIndex);
 }
 
-BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, std::nullptr_t, int tabIndex) {
-    const ParamType2 type = desc ? desc->GetParameterType(id) : TYPE_VOID;
-    if (!IsRefType(type) && !IsStringType(type) && BaseType(type) != TYPE_BITMAP) return FALSE;
-    return SetPB2Value(id, t, PB2Value{}, tabIndex);
-}
-
 // ---- tables ----
 
 Tab<PB2Value>* IParamBlock2::GetTab(ParamID id) {

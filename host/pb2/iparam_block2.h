@@ -96,16 +96,11 @@ public:
     // FALSE for an unknown id, an entry out of range or a value of another kind.
     virtual BOOL SetValue(ParamID id, TimeValue t, int v, int tabIndex = 0) = 0;
     virtual BOOL SetValue(ParamID id, TimeValue t, float v, int tabIndex = 0) = 0;
-    BOOL SetValue(ParamID id, TimeValue t, double v, int tabIndex = 0) {
-        return SetValue(id, t, static_cast<float>(v), tabIndex);
-    }
     virtual BOOL SetValue(ParamID id, TimeValue t, Point3& v, int tabIndex = 0) = 0;
     virtual BOOL SetValue(ParamID id, TimeValue t, Color& v, int tabIndex = 0) = 0;
     BOOL SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex = 0);
-    // Clears an object, bitmap or text parameter (text becomes empty).
-    BOOL SetValue(ParamID id, TimeValue t, std::nullptr_t, int tabIndex = 0);
 
     // Conveniences; a failed read answers 0, black, empty or null.
     int GetInt(ParamID id, TimeValue t = 0, int tabIndex = 0);

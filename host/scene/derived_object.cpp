@@ -273,8 +273,8 @@ IOResult DerivedObject::Save(ISave* isave) {
         r = WriteValue(isave, static_cast<std::int32_t>(i));
         ULONG written = 0;
         if (r == IO_OK)
-            r = isave->Write(local.Bytes().data(), static_cast<ULONG>(local.Bytes().size()),
-                             &written);
+            r = isave->WriteVoid(local.Bytes().data(), static_cast<ULONG>(local.Bytes().size()),
+                                 &written);
         isave->EndChunk();
     }
     return r;
@@ -294,7 +294,8 @@ IOResult DerivedObject::Load(ILoad* iload) {
                  index >= 0;
             std::vector<std::uint8_t> bytes(ok ? host::Chunks(iload)->CurChunkLength() - 4 : 0);
             ULONG got = 0;
-            ok = ok && iload->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got) == IO_OK;
+            ok = ok &&
+                 iload->ReadVoid(bytes.data(), static_cast<ULONG>(bytes.size()), &got) == IO_OK;
             local.emplace_back(index, std::move(bytes));
         }
         if (!ok || iload->CloseChunk() != IO_OK) return IO_ERROR;

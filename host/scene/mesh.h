@@ -57,7 +57,9 @@ public:
 
     TVFace() = default;
     TVFace(DWORD a, DWORD b, DWORD c) : t{a, b, c} {}
-    void setTVerts(DWORD a, DWORD b, DWORD c) { t[0] = a, t[1] = b, t[2] = c; }
+    void setTVerts(int a, int b, int c) {
+        t[0] = static_cast<DWORD>(a), t[1] = static_cast<DWORD>(b), t[2] = static_cast<DWORD>(c);
+    }
     DWORD getTVert(int i) const { return i >= 0 && i < 3 ? t[i] : 0; }
     bool operator==(const TVFace&) const = default;
 };

@@ -32,7 +32,7 @@ Point3& MeshNormalSpec::Normal(int i) const {
 
 int MeshNormalSpec::GetNormalIndex(int face, int corner) const {
     if (face < 0 || face >= GetNumFaces()) return -1;
-    return faces[static_cast<std::size_t>(face)].GetNormalID(corner);
+    return faces[static_cast<std::size_t>(face)].NormalIDOf(corner);
 }
 
 void MeshNormalSpec::SetNormalIndex(int face, int corner, int normal) {
@@ -72,7 +72,7 @@ void MeshNormalSpec::CheckNormals() {
         for (int k = 0; k < 3; ++k) {
             const std::size_t at = 3 * f + static_cast<std::size_t>(k);
             c.cornerVert[at] = static_cast<int>(face.v[k]);
-            c.cornerNormal[at] = normalFace.GetNormalID(k);
+            c.cornerNormal[at] = normalFace.NormalIDOf(k);
             c.cornerSpecified[at] = normalFace.GetSpecified(k);
         }
     }

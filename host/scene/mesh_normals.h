@@ -15,13 +15,13 @@
 class GraphicsWindow;
 
 // Flags of a mesh's record of specified normals.
-inline constexpr DWORD MESH_NORMAL_NORMALS_BUILT = 0x02;
+inline constexpr DWORD MESH_NORMAL_NORMALS_BUILT = 0x01;
 inline constexpr DWORD MESH_NORMAL_MODIFIER_SUPPORT = 0x20;
 
 class MeshNormalFace {
 public:
     // -1 for an unset corner or a corner outside 0..2.
-    int GetNormalID(int corner) const { return InRange(corner) ? normalID[corner] : -1; }
+    int GetNormalID(int corner) { return NormalIDOf(corner); }
     void SetNormalID(int corner, int id) {
         if (InRange(corner)) normalID[corner] = id;
     }
@@ -31,6 +31,9 @@ public:
     }
 
 private:
+    // The record's own const reads (the SDK's accessor is not const).
+    friend class MeshNormalSpec;
+    int NormalIDOf(int corner) const { return InRange(corner) ? normalID[corner] : -1; }
     static bool InRange(int corner) { return corner >= 0 && corner < 3; }
     int normalID[3] = {-1, -1, -1};
     int specified = 0;  // bit per corner

@@ -58,7 +58,7 @@ Point3& MNNormalSpec::Normal(int i) const {
 }
 
 int MNNormalSpec::CornerNormal(int face, int corner) const {
-    return face >= 0 && face < GetNumFaces() ? faces[Count(face)].GetNormalID(corner) : -1;
+    return face >= 0 && face < GetNumFaces() ? faces[Count(face)].NormalIDOf(corner) : -1;
 }
 
 Point3 MNNormalSpec::GetNormal(int face, int corner) const {

@@ -86,11 +86,9 @@ class MNMesh;
 
 class MNNormalFace {
 public:
-    int GetDegree() const { return static_cast<int>(normalID.size()); }
+    int GetDegree() { return static_cast<int>(normalID.size()); }
     void SetDegree(int d);
-    int GetNormalID(int corner) const {
-        return InRange(corner) ? normalID[static_cast<std::size_t>(corner)] : -1;
-    }
+    int GetNormalID(int corner) { return NormalIDOf(corner); }
     void SetNormalID(int corner, int id) {
         if (InRange(corner)) normalID[static_cast<std::size_t>(corner)] = id;
     }
@@ -102,7 +100,12 @@ public:
     }
 
 private:
-    bool InRange(int c) const { return c >= 0 && c < GetDegree(); }
+    // The record's own const reads (the SDK's accessor is not const).
+    friend class MNNormalSpec;
+    int NormalIDOf(int corner) const {
+        return InRange(corner) ? normalID[static_cast<std::size_t>(corner)] : -1;
+    }
+    bool InRange(int c) const { return c >= 0 && static_cast<std::size_t>(c) < normalID.size(); }
     std::vector<int> normalID;
     std::vector<bool> specified;
 };

@@ -28,7 +28,11 @@ public:
     virtual void BeginChunk(USHORT id) = 0;
     // Ends the innermost open chunk; nothing when none is open.
     virtual void EndChunk() = 0;
-    IOResult Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
+    // Bytes as they are; the typed form takes a buffer of its type, as the SDK's do.
+    IOResult WriteVoid(const void* buf, ULONG nbytes, ULONG* nwrit) {
+        return WriteBytes(buf, nbytes, nwrit);
+    }
+    IOResult Write(const int* buf, ULONG nbytes, ULONG* nwrit) {
         return WriteBytes(buf, nbytes, nwrit);
     }
 
@@ -47,8 +51,14 @@ public:
     virtual USHORT CurChunkID() = 0;
     // Skips what is left of the current chunk. IO_ERROR when no chunk is open.
     virtual IOResult CloseChunk() = 0;
-    // Reads from the current chunk's data; IO_ERROR (and *nread < nbytes) past its end.
-    IOResult Read(void* buf, ULONG nbytes, ULONG* nread) { return ReadBytes(buf, nbytes, nread); }
+    // Reads from the current chunk's data; IO_ERROR (and *nread < nbytes) past its end. The
+    // buffer is written through although declared const: that is how the SDK declares these.
+    IOResult ReadVoid(const void* buf, ULONG nbytes, ULONG* nread) {
+        return ReadBytes(const_cast<void*>(buf), nbytes, nread);
+    }
+    IOResult Read(const int* buf, ULONG nbytes, ULONG* nread) {
+        return ReadBytes(const_cast<int*>(buf), nbytes, nread);
+    }
     // Runs after the whole file has loaded (host/ref/post_load_callback.h).
     virtual void RegisterPostLoadCallback(PostLoadCallback* cb) = 0;
 
@@ -152,12 +162,12 @@ inline ChunkLoad* Chunks(ILoad* iload) {
 template <class T>
 IOResult WriteValue(ISave* isave, const T& v) {
     ULONG n = 0;
-    return isave->Write(&v, sizeof v, &n);
+    return isave->WriteVoid(&v, sizeof v, &n);
 }
 template <class T>
 IOResult ReadValue(ILoad* iload, T& v) {
     ULONG n = 0;
-    return iload->Read(&v, sizeof v, &n);
+    return iload->ReadVoid(&v, sizeof v, &n);
 }
 
 // A 32-bit count of items of itemBytes each: false when it cannot be read, is negative, or

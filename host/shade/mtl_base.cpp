@@ -95,7 +95,7 @@ IOResult MtlBase::SaveHostPartAndValues(ISave* isave, const void* values, ULONG 
     isave->EndChunk();
     isave->BeginChunk(HostValuesChunk);
     ULONG written = 0;
-    if (r == IO_OK) r = isave->Write(values, bytes, &written);
+    if (r == IO_OK) r = isave->WriteVoid(values, bytes, &written);
     isave->EndChunk();
     return r;
 }
@@ -113,7 +113,7 @@ IOResult MtlBase::LoadHostPartAndValues(ILoad* iload, void* values, ULONG bytes)
             ULONG got = 0;
             read.resize(bytes);
             ok = host::Chunks(iload)->CurChunkLength() == bytes &&
-                 iload->Read(read.data(), bytes, &got) == IO_OK;
+                 iload->ReadVoid(read.data(), bytes, &got) == IO_OK;
         }
         if (!ok || iload->CloseChunk() != IO_OK) return IO_ERROR;
     }

@@ -26,8 +26,8 @@ public:
     // The sub-map or sub-material whose control is that window; -1 for none.
     virtual int FindSubTexFromHWND(HWND /*hwnd*/) { return -1; }
     virtual int FindSubMtlFromHWND(HWND /*hwnd*/) { return -1; }
-    virtual INT_PTR Execute(int /*cmd*/, UINT_PTR /*arg1*/ = 0, UINT_PTR /*arg2*/ = 0,
-                            UINT_PTR /*arg3*/ = 0) {
+    virtual INT_PTR Execute(int /*cmd*/, ULONG_PTR /*arg1*/ = 0, ULONG_PTR /*arg2*/ = 0,
+                            ULONG_PTR /*arg3*/ = 0) {
         return 0;
     }
 };

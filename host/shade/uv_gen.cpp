@@ -459,6 +459,6 @@ void HostStdUVGen::GetBumpDP(ShadeContext& sc, Point3& dPdu, Point3& dPdv) {
     dPdv = CrossProd(n, dPdu);
 }
 
-StdUVGen* GetNewDefaultUVGen() {
+UVGen* GetNewDefaultUVGen() {
     return new HostStdUVGen();
 }

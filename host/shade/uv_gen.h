@@ -123,5 +123,6 @@ public:
     virtual BOOL GetUseRealWorldScale() = 0;
 };
 
-// A new standard generator with the host's defaults, owned by whoever references it.
-StdUVGen* GetNewDefaultUVGen();
+// A new standard generator with the host's defaults, owned by whoever references it. It is
+// a StdUVGen (IsStdUVGen answers TRUE), answered as the UVGen it is declared to make.
+UVGen* GetNewDefaultUVGen();

@@ -38,8 +38,8 @@ constexpr DWORD DS_CONTROL = 0x0400;
 constexpr DWORD DS_CENTER = 0x0800;
 
 // A template named by its id.
-inline LPCWSTR MAKEINTRESOURCEW(WORD id) {
-    return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id));
+inline LPWSTR MAKEINTRESOURCEW(WORD id) {
+    return reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(id));
 }
 
 // Modeless: answers the dialog, or null when the template is missing (templates are named

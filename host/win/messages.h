@@ -84,10 +84,11 @@ constexpr int IDNO = 7;
 constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
 
-constexpr WORD LOWORD(std::uintptr_t v) {
+// A WPARAM or LPARAM passed in keeps its low 32 bits, which hold both words.
+constexpr WORD LOWORD(DWORD v) {
     return static_cast<WORD>(v & 0xFFFF);
 }
-constexpr WORD HIWORD(std::uintptr_t v) {
+constexpr WORD HIWORD(DWORD v) {
     return static_cast<WORD>((v >> 16) & 0xFFFF);
 }
 constexpr DWORD MAKELONG(WORD low, WORD high) {
@@ -102,8 +103,8 @@ constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
 }
 // Mouse coordinates travel as two signed 16-bit values.
 constexpr int GET_X_LPARAM(LPARAM l) {
-    return static_cast<short>(LOWORD(static_cast<WPARAM>(l)));
+    return static_cast<short>(LOWORD(static_cast<DWORD>(l)));
 }
 constexpr int GET_Y_LPARAM(LPARAM l) {
-    return static_cast<short>(HIWORD(static_cast<WPARAM>(l)));
+    return static_cast<short>(HIWORD(static_cast<DWORD>(l)));
 }

@@ -173,7 +173,7 @@ std::string StoredNames(Lnt4Mtl& toonMtl) {
     MemIniHandler curveKeys;
     SaveCurveToIni(curveKeys, L"S", curves.GetControlCurve(0));
     out += "curve keys" + KeysOf(curveKeys) + "\n";
-    StdUVGen* uvGen = GetNewDefaultUVGen();
+    StdUVGen* uvGen = static_cast<StdUVGen*>(GetNewDefaultUVGen());
     uvGen->InitSlotType(MAPSLOT_ENVIRON);
     MemIniHandler uvGenKeys;
     SaveUVGenToIni(uvGenKeys, L"S", uvGen);

@@ -17,7 +17,7 @@ struct GenDeleter {
 using OwnedGen = std::unique_ptr<StdUVGen, GenDeleter>;
 
 OwnedGen NewGen() {
-    return OwnedGen(GetNewDefaultUVGen());
+    return OwnedGen(static_cast<StdUVGen*>(GetNewDefaultUVGen()));
 }
 
 std::wstring Value(MemIniHandler& ini, const std::wstring& key) {

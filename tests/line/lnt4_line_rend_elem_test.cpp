@@ -104,7 +104,7 @@ TEST_F(ElementTest, HostOperationsReadAndWriteParametersZeroToThree) {
 
     Set(rendelem_enabled, 1);
     Block()->SetValue(rendelem_elementName, 0, L"Outlines");
-    Block()->SetValue(rendelem_bitmap, 0, nullptr);
+    Block()->SetValue(rendelem_bitmap, 0, static_cast<PBBitmap*>(nullptr));
     EXPECT_TRUE(element->IsEnabled());
     EXPECT_STREQ(element->ElementName(), L"Outlines");
     EXPECT_EQ(host::ElementBitmap(*element), nullptr);

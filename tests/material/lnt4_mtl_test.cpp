@@ -375,7 +375,7 @@ TEST_F(ToonMtlTest, CloneCopiesZonesAndSubObjects) {
 // An empty entry and one that is no zone stay in the table through a clone; the update
 // leaves them out of the gradation and says so once on the debug output.
 TEST_F(ToonMtlTest, EntriesThatHoldNoZoneStayAndAreSaidOnce) {
-    Basic()->SetValue(mtl_zones, 0, nullptr, 1);
+    Basic()->SetValue(mtl_zones, 0, static_cast<ReferenceTarget*>(nullptr), 1);
     Basic()->SetValue(mtl_zones, 0, NewDefaultStdMat(), 3);
     EXPECT_EQ(Basic()->Count(mtl_zones), 4);
     RemapDir remap;
@@ -427,7 +427,7 @@ TEST_F(ToonMtlTest, SubMapsListOwnMapsThenEveryZonesMapsThenTheAdvancedOne) {
     EXPECT_EQ(mtl->MapSlotType(0), MAPSLOT_TEXTURE);
 
     // A null entry has no maps.
-    Basic()->SetValue(mtl_zones, 0, nullptr, 1);
+    Basic()->SetValue(mtl_zones, 0, static_cast<ReferenceTarget*>(nullptr), 1);
     EXPECT_EQ(mtl->NumSubTexmaps(), 5 + 3 + 1);
     EXPECT_EQ(mtl->GetSubTexmapSlotName(6), L"3-Color Map");
 }

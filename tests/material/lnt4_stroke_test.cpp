@@ -758,7 +758,7 @@ TEST_F(StrokeMapTest, CloneCopiesBlocksCurvesAndCoordinates) {
 // The generator the map samples through is the one its slot holds now: replaced, it is
 // the new one; emptied, there is none and a sample is clear.
 TEST_F(StrokeMapTest, UVGeneratorFollowsItsSlot) {
-    StdUVGen* fresh = GetNewDefaultUVGen();
+    StdUVGen* fresh = static_cast<StdUVGen*>(GetNewDefaultUVGen());
     map->ReplaceReference(Refs::UVGenRef, fresh);
     EXPECT_EQ(map->GetTheUVGen(), fresh);
     map->DeleteReference(Refs::UVGenRef);

@@ -209,9 +209,9 @@ TEST_F(ParamBlock, TypedValuesRoundTrip) {
     EXPECT_EQ(block->GetInt(pBools, 0, 7), 1);
     EXPECT_EQ(block->GetMtl(pMtl), mtl);
     EXPECT_EQ(valid, FOREVER);
-    EXPECT_TRUE(block->SetValue(pNode, 0, nullptr));
+    EXPECT_TRUE(block->SetValue(pNode, 0, static_cast<ReferenceTarget*>(nullptr)));
     EXPECT_EQ(block->GetINode(pNode), nullptr);
-    EXPECT_FALSE(block->SetValue(pInt, 0, nullptr));
+    EXPECT_FALSE(block->SetValue(pInt, 0, static_cast<ReferenceTarget*>(nullptr)));
     // Numbers convert between int and float.
     EXPECT_TRUE(block->SetValue(pFloat, 0, 3));
     EXPECT_EQ(block->GetFloat(pFloat), 3.0f);
@@ -342,10 +342,13 @@ TEST_F(ParamBlock, TextsAreTheBlocksOwn) {
     ASSERT_TRUE(host::Undo());
     EXPECT_STREQ(block->GetStr(pName), L"New Lineset");
 
-    // The empty text is none.
+    // The empty text is none, and so is a null one.
     ASSERT_TRUE(block->SetValue(pName, 0, L""));
     ASSERT_TRUE(block->GetPB2Value(pName, 0, v, valid));
     EXPECT_EQ(v.s, nullptr);
+    EXPECT_STREQ(block->GetStr(pName), L"");
+    ASSERT_TRUE(block->SetValue(pName, 0, L"Third"));
+    ASSERT_TRUE(block->SetValue(pName, 0, static_cast<const MCHAR*>(nullptr)));
     EXPECT_STREQ(block->GetStr(pName), L"");
 }
 

@@ -183,7 +183,7 @@ void JoinChunks(const std::vector<Chunk>& chunks, host::ChunkSave& out) {
         out.BeginChunk(c.id);
         if (c.kids.empty()) {
             ULONG written = 0;
-            out.Write(c.data.data(), static_cast<ULONG>(c.data.size()), &written);
+            out.WriteVoid(c.data.data(), static_cast<ULONG>(c.data.size()), &written);
         } else {
             JoinChunks(c.kids, out);
         }

@@ -10,8 +10,8 @@ namespace {
 using shade_test::TestShadeContext;
 
 TEST(StdUVGen, OneDialogForTheModuleFollowsTheLastGenerator) {
-    StdUVGen* a = GetNewDefaultUVGen();
-    StdUVGen* b = GetNewDefaultUVGen();
+    StdUVGen* a = static_cast<StdUVGen*>(GetNewDefaultUVGen());
+    StdUVGen* b = static_cast<StdUVGen*>(GetNewDefaultUVGen());
     ParamDlg* dlg = a->CreateParamDlg(nullptr, nullptr);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->GetThing(), a);
@@ -30,7 +30,7 @@ TEST(StdUVGen, OneDialogForTheModuleFollowsTheLastGenerator) {
 }
 
 TEST(StdUVGen, SlotTypeSetsMappingResetRestoresDefaults) {
-    StdUVGen* g = GetNewDefaultUVGen();
+    StdUVGen* g = static_cast<StdUVGen*>(GetNewDefaultUVGen());
     EXPECT_TRUE(g->IsStdUVGen());
     EXPECT_EQ(g->GetCoordMapping(0), UVMAP_EXPLICIT);
     g->InitSlotType(MAPSLOT_ENVIRON);
@@ -48,7 +48,7 @@ TEST(StdUVGen, SlotTypeSetsMappingResetRestoresDefaults) {
 }
 
 TEST(StdUVGen, ScreenMappingBumpBasisRunsAlongTheScreen) {
-    StdUVGen* g = GetNewDefaultUVGen();
+    StdUVGen* g = static_cast<StdUVGen*>(GetNewDefaultUVGen());
     g->SetCoordMapping(UVMAP_SCREEN_ENV);
     TestShadeContext sc;
     Point3 du;
@@ -70,7 +70,7 @@ TEST(StdUVGen, ScreenMappingBumpBasisRunsAlongTheScreen) {
 // The transform made in Update serves the samples only while the settings it was made from
 // stand: a setting changed after Update (a script between frames) is seen at once.
 TEST(StdUVGen, UVFollowsSettingsChangedAfterUpdate) {
-    StdUVGen* g = GetNewDefaultUVGen();
+    StdUVGen* g = static_cast<StdUVGen*>(GetNewDefaultUVGen());
     g->SetCoordMapping(UVMAP_EXPLICIT);
     TestShadeContext sc;
     sc.uvw = Point3(0.25f, 0.75f, 0.0f);
