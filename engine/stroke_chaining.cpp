@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -88,60 +91,245 @@ EdgeLink Step(const EdgeLink& link, StrokeWalk towards) {
     return towards == StrokeWalk::Next ? link.edge->next : link.edge->previous;
 }
 
+// The split corner of each part of a long chain, found without walking the part. A part's
+// running length is a float sum from its own first edge, which no sum kept for the whole
+// chain reproduces; but only two things depend on it: where the part stops taking corners
+// (within MinSplitLength of its end) and the length at the chosen corner. The first is
+// bounded with double sums and a rounding margin, so only the corners near that end stay in
+// doubt; when none of those is lower than the best of the sure ones, the choice is known.
+// The length at the chosen corner is summed as the walk would, up to that corner only.
+class SplitCornerIndex {
+public:
+    SplitCornerIndex(const StrokeRecord& whole, const std::vector<CornerEntry>& corners) {
+        for (EdgeLink link = whole.first;;) {
+            links.push_back(link);
+            if (link.edge == whole.last.edge) break;
+            link = link.edge->next;
+            if (!link.edge || links.size() > corners.size()) return;  // not the corners' chain
+        }
+        if (links.size() != corners.size() + 1) return;
+        sums.assign(links.size() + 1, 0.0);
+        for (std::size_t e = 0; e < links.size(); ++e) {
+            const float length = links[e].edge->length;
+            // Negative or non-finite lengths break the monotone sums the bounds rest on.
+            if (!(length >= 0.0f) || !std::isfinite(length)) return;
+            sums[e + 1] = sums[e] + static_cast<double>(length);
+        }
+        // Sparse table of the first lowest score: a NaN score never wins, as +infinity.
+        const std::size_t n = corners.size();
+        lowest.emplace_back(n);
+        for (std::size_t k = 0; k < n; ++k)
+            lowest[0][k] = static_cast<std::int32_t>(k);
+        scores.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const float score = corners[k].score;
+            scores[k] = std::isnan(score) ? std::numeric_limits<float>::infinity() : score;
+        }
+        for (std::size_t width = 1; 2 * width <= n; width *= 2) {
+            const std::vector<std::int32_t>& below = lowest.back();
+            std::vector<std::int32_t> level(n - 2 * width + 1);
+            for (std::size_t k = 0; k < level.size(); ++k)
+                level[k] = Lower(below[k], below[k + width]);
+            lowest.push_back(std::move(level));
+        }
+        usable = true;
+    }
+
+    struct Choice {
+        bool known = false;  // false: the part must be walked
+        bool found = false;
+        std::size_t vertex = 0;  // in the part
+        float a = 0.0f;
+        EdgeLink before;
+    };
+
+    // The part's first edge is edge `first` of the whole chain; its corners are
+    // first .. lastEdge - 1. Adds the edges it walks to steps.
+    Choice Choose(std::size_t first, std::size_t lastEdge, float length, float splitCosine,
+                  std::int64_t& steps) const {
+        Choice choice;
+        if (!usable || !std::isfinite(length) || !std::isfinite(splitCosine)) return choice;
+        const std::size_t n = lastEdge - first;  // corners of the part
+        // The first corner taken: the walk's own float sum, over the first few edges.
+        std::size_t low = 0;
+        while (low < n && !(Running(first, low, steps) >= MinSplitLength))
+            ++low;
+        if (low == n) {
+            choice.known = true;  // no corner far enough from the start
+            return choice;
+        }
+        // The float sum of m lengths lies within m u of their exact sum (u the float
+        // epsilon), and the double sums here within far less; length - a rounds once more.
+        const double u = std::numeric_limits<float>::epsilon();
+        const double whole = sums[lastEdge + 1] - sums[first];
+        const double m = static_cast<double>(n + 1);
+        if (m * u > 0.01) return choice;
+        const double margin = 2.0 * m * u * whole + 2.0 * u * (std::fabs(length) + whole) +
+                              1e-9 * sums.back() + 1e-30;
+        // Running sums grow with the corner, so each test below holds up to some corner.
+        auto running = [&](std::size_t k) { return sums[first + k + 1] - sums[first]; };
+        auto surelyTaken = [&](std::size_t k) {
+            return static_cast<double>(length) - running(k) - MinSplitLength > margin;
+        };
+        auto surelyStops = [&](std::size_t k) {
+            return static_cast<double>(length) - running(k) - MinSplitLength < -margin;
+        };
+        std::size_t sureEnd = low;  // corners low .. sureEnd - 1 are surely taken
+        for (std::size_t span = n - low; span > 0;) {
+            const std::size_t half = span / 2;
+            if (surelyTaken(sureEnd + half)) {
+                sureEnd += half + 1;
+                span -= half + 1;
+            } else {
+                span = half;
+            }
+        }
+        std::size_t doubtEnd = sureEnd;  // corners sureEnd .. doubtEnd - 1 are in doubt
+        for (std::size_t span = n - sureEnd; span > 0;) {
+            const std::size_t half = span / 2;
+            if (!surelyStops(doubtEnd + half)) {
+                doubtEnd += half + 1;
+                span -= half + 1;
+            } else {
+                span = half;
+            }
+        }
+        const float inf = std::numeric_limits<float>::infinity();
+        std::size_t end = sureEnd;  // corners low .. end - 1 are taken
+        const float sureScore =
+            sureEnd > low ? scores[static_cast<std::size_t>(Lowest(first + low, first + sureEnd))]
+                          : inf;
+        if (doubtEnd > sureEnd) {
+            const float doubtScore =
+                scores[static_cast<std::size_t>(Lowest(first + sureEnd, first + doubtEnd))];
+            if (doubtScore < sureScore && doubtScore < splitCosine) {
+                // The corners in doubt may decide: where the walk stops, by its own sums.
+                for (std::size_t span = doubtEnd - sureEnd; span > 0;) {
+                    const std::size_t half = span / 2;
+                    if (!(length - Running(first, end + half, steps) < MinSplitLength)) {
+                        end += half + 1;
+                        span -= half + 1;
+                    } else {
+                        span = half;
+                    }
+                }
+            }
+        }
+        choice.known = true;
+        if (end == low) return choice;
+        const std::int32_t best = Lowest(first + low, first + end);
+        if (!(scores[static_cast<std::size_t>(best)] < splitCosine)) return choice;
+        const std::size_t vertex = static_cast<std::size_t>(best) - first;
+        choice.found = true;
+        choice.vertex = vertex;
+        choice.a = Running(first, vertex, steps);
+        choice.before = links[first + vertex];
+        return choice;
+    }
+
+private:
+    // The walk's float sum of edges first .. first + k. A part's first half starts where
+    // the part does, and parts are split first half first, so the sums of one start are
+    // kept until a part with another start comes.
+    float Running(std::size_t first, std::size_t k, std::int64_t& steps) const {
+        if (first != runningStart) {
+            running.clear();
+            runningStart = first;
+        }
+        while (running.size() <= k) {
+            const float before = running.empty() ? 0.0f : running.back();
+            running.push_back(before + links[first + running.size()].edge->length);
+            ++steps;
+        }
+        return running[k];
+    }
+    std::int32_t Lower(std::int32_t x, std::int32_t y) const {
+        // Ties keep the earlier corner, as the walk's strict comparison does.
+        return scores[static_cast<std::size_t>(y)] < scores[static_cast<std::size_t>(x)] ? y : x;
+    }
+    std::int32_t Lowest(std::size_t begin, std::size_t end) const {
+        std::size_t level = 0;
+        while ((std::size_t{2} << level) <= end - begin)
+            ++level;
+        const std::vector<std::int32_t>& row = lowest[level];
+        return Lower(row[begin], row[end - (std::size_t{1} << level)]);
+    }
+
+    bool usable = false;
+    std::vector<EdgeLink> links;  // per edge of the whole chain
+    std::vector<double> sums;     // of the edge lengths before each edge
+    std::vector<float> scores;
+    std::vector<std::vector<std::int32_t>> lowest;
+    mutable std::size_t runningStart = SIZE_MAX;
+    mutable std::vector<float> running;
+};
+
+}  // namespace
+
 void SplitStrokeAtCorners(std::vector<StrokeRecord>& strokes, const StrokeRecord& whole,
-                          float splitCosine, const std::vector<CornerEntry>& corners) {
+                          float splitCosine, const std::vector<CornerEntry>& corners,
+                          std::size_t indexFrom, std::int64_t* steps) {
+    std::int64_t walked = 0;
+    std::optional<SplitCornerIndex> index;
+    if (corners.size() >= indexFrom) index.emplace(whole, corners);
     // An explicit stack in place of recursion: long zigzag chains would split deeply. The
     // first part is always finished before the second, as recursion would do.
     struct Part {
         StrokeRecord chain;
         std::size_t firstCorner = 0;
+        std::size_t lastEdge = 0;  // in the whole chain
     };
-    std::vector<Part> pending{{whole, 0}};
+    std::vector<Part> pending{{whole, 0, corners.size()}};
     while (!pending.empty()) {
         const Part part = pending.back();
         pending.pop_back();
         const StrokeRecord& chain = part.chain;
-        float best = splitCosine;
-        std::size_t bestVertex = 0;
-        float bestA = 0.0f;
-        EdgeLink bestBefore;
-        bool found = false;
-        float a = 0.0f;
-        EdgeLink link = chain.first;
-        for (std::size_t k = 0; link.edge != chain.last.edge; ++k) {
-            a += link.edge->length;
-            const EdgeLink after = link.edge->next;
-            if (!after.edge) break;
-            if (a >= MinSplitLength) {
-                if (chain.length - a < MinSplitLength) break;
-                const float score = corners[part.firstCorner + k].score;
-                if (score < best) {
-                    best = score;
-                    bestVertex = k;
-                    bestA = a;
-                    bestBefore = link;
-                    found = true;
+        SplitCornerIndex::Choice choice;
+        if (index)
+            choice =
+                index->Choose(part.firstCorner, part.lastEdge, chain.length, splitCosine, walked);
+        if (!choice.known) {
+            float best = splitCosine;
+            float a = 0.0f;
+            EdgeLink link = chain.first;
+            for (std::size_t k = 0; link.edge != chain.last.edge; ++k) {
+                a += link.edge->length;
+                ++walked;
+                const EdgeLink after = link.edge->next;
+                if (!after.edge) break;
+                if (a >= MinSplitLength) {
+                    if (chain.length - a < MinSplitLength) break;
+                    const float score = corners[part.firstCorner + k].score;
+                    if (score < best) {
+                        best = score;
+                        choice.vertex = k;
+                        choice.a = a;
+                        choice.before = link;
+                        choice.found = true;
+                    }
                 }
+                link = after;
             }
-            link = after;
         }
-        if (!found) {
+        if (!choice.found) {
             strokes.push_back(chain);
             continue;
         }
+        const std::size_t bestVertex = choice.vertex;
+        const float bestA = choice.a;
         const CornerEntry& corner = corners[part.firstCorner + bestVertex];
-        DetectedEdge* before = bestBefore.edge;
+        DetectedEdge* before = choice.before.edge;
         const EdgeLink after = before->next;
         const EdgeLink beforeLeaving = after.edge->previous;
         after.edge->previous = {};
         before->next = {};
 
-        Part first{chain, part.firstCorner};
+        Part first{chain, part.firstCorner, part.firstCorner + bestVertex};
         first.chain.length = bestA;
         first.chain.closed = false;
         first.chain.last = beforeLeaving;
         first.chain.endDirection = corner.backward;
-        Part second{chain, part.firstCorner + bestVertex + 1};
+        Part second{chain, part.firstCorner + bestVertex + 1, part.lastEdge};
         second.chain.length = chain.length - bestA;
         second.chain.closed = false;
         second.chain.first = after;
@@ -149,7 +337,10 @@ void SplitStrokeAtCorners(std::vector<StrokeRecord>& strokes, const StrokeRecord
         pending.push_back(second);
         pending.push_back(first);
     }
+    if (steps != nullptr) *steps += walked;
 }
+
+namespace {
 
 struct IntersectionEndsTest {
     const std::vector<IntersectionEdge*>& edges;

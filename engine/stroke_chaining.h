@@ -5,6 +5,7 @@
 // turn more than the brush's split angle.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,18 @@ float SplitCosine(float strokeSplitAngleDeg);
 Point2 DirectionAlongStroke(const EdgeLink& from, StrokeWalk towards, float distance);
 
 void SetStrokeEndDirections(StrokeRecord& chain);
+
+// From this many corners a chain's parts find their split corner through an index, not by
+// walking the part: a long zigzag split at every other corner cost the square of its length.
+constexpr std::size_t IndexedSplitCorners = 512;
+
+// Appends the open chain as strokes, split at the corners (one per interior vertex, in chain
+// order, as EmitStroke computes them) that turn more than splitCosine allows. steps, when
+// given, gains the edges walked.
+void SplitStrokeAtCorners(std::vector<StrokeRecord>& strokes, const StrokeRecord& whole,
+                          float splitCosine, const std::vector<CornerEntry>& corners,
+                          std::size_t indexFrom = IndexedSplitCorners,
+                          std::int64_t* steps = nullptr);
 
 // Appends the linked chain (length, closed, first and last set) as one or more strokes.
 // Job outputs are plain vectors: most jobs emit a handful of strokes, and a 256-stroke

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "tests/engine/connection_fixtures.h"
 
@@ -194,6 +198,118 @@ TEST(DirectionAlongStroke, WalksPastShortEdgesToTheWindowPoint) {
     const Point2 d = DirectionAlongStroke(strokes[0].first, StrokeWalk::Next, 3.0f);
     EXPECT_NEAR(d.x, 1.0f / std::sqrt(5.0f), 1e-6f);
     EXPECT_NEAR(d.y, 2.0f / std::sqrt(5.0f), 1e-6f);
+}
+
+// A linked open chain of edges with the given screen lengths, and one corner per interior
+// vertex with the given scores, for SplitStrokeAtCorners alone.
+struct SplitFixture {
+    std::vector<DetectedEdge> edges;
+    std::vector<CornerEntry> corners;
+    StrokeRecord chain;
+
+    SplitFixture(const std::vector<float>& lengths, const std::vector<float>& scores)
+        : edges(lengths.size()), corners(scores.size()) {
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+            edges[e].length = lengths[e];
+            if (e > 0) edges[e].previous = {&edges[e - 1], 1};
+            if (e + 1 < edges.size()) edges[e].next = {&edges[e + 1], 0};
+            chain.length += lengths[e];
+        }
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            corners[k].score = scores[k];
+            corners[k].forward = {static_cast<float>(k), 1.0f};
+            corners[k].backward = {1.0f, static_cast<float>(k)};
+        }
+        chain.first = {&edges.front(), 0};
+        chain.last = {&edges.back(), 1};
+    }
+
+    // Each stroke as its first and last edge, its length's bits and its end directions.
+    std::vector<std::array<float, 7>> Split(std::size_t indexFrom, std::int64_t& steps) {
+        std::vector<StrokeRecord> strokes;
+        SplitStrokeAtCorners(strokes, chain, -0.5f, corners, indexFrom, &steps);
+        std::vector<std::array<float, 7>> out;
+        for (const StrokeRecord& s : strokes) {
+            out.push_back({static_cast<float>(s.first.edge - edges.data()),
+                           static_cast<float>(s.last.edge - edges.data()), s.length,
+                           s.startDirection.x, s.startDirection.y, s.endDirection.x,
+                           s.endDirection.y});
+        }
+        return out;
+    }
+};
+
+TEST(SplitStrokeAtCorners, IndexedPartsSplitAsTheWalk) {
+    struct Case {
+        const char* name;
+        std::vector<float> lengths;
+        std::vector<float> scores;
+    };
+    std::vector<Case> cases;
+    const std::size_t n = 3000;
+    // A zigzag whose every corner is equally sharp splits at every corner it may.
+    cases.push_back({"zigzag", std::vector<float>(n, 2.0f), std::vector<float>(n - 1, -1.0f)});
+    // Sharper towards the end: each part's best corner lies near its far end.
+    std::vector<float> falling(n - 1);
+    for (std::size_t k = 0; k < falling.size(); ++k)
+        falling[k] = -0.6f - 0.4f * static_cast<float>(k) / static_cast<float>(n);
+    cases.push_back({"sharper towards the end", std::vector<float>(n, 1.5f), falling});
+    // Lengths of many sizes, zero among them, so float sums round; scores with ties and NaN.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    std::vector<float> mixedLengths(n);
+    std::vector<float> mixedScores(n - 1);
+    for (float& l : mixedLengths) {
+        const float r = next();
+        l = r < 0.1f   ? 0.0f
+            : r < 0.5f ? 0.1f * next()
+            : r < 0.9f ? 3.0f * next()
+                       : 1000.0f * next();
+    }
+    for (float& s : mixedScores) {
+        const float r = next();
+        s = r < 0.05f  ? std::numeric_limits<float>::quiet_NaN()
+            : r < 0.5f ? -1.0f
+                       : std::round(8.0f * next()) / 4.0f - 1.0f;
+    }
+    cases.push_back({"mixed", mixedLengths, mixedScores});
+    // The end margin falls between equal sums: the last sure corners decide.
+    cases.push_back({"straight", std::vector<float>(n, 0.25f), std::vector<float>(n - 1, 1.0f)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SplitFixture walked(c.lengths, c.scores);
+        SplitFixture indexed(c.lengths, c.scores);
+        std::int64_t walkSteps = 0;
+        std::int64_t indexSteps = 0;
+        const auto expected = walked.Split(SIZE_MAX, walkSteps);
+        const auto got = indexed.Split(0, indexSteps);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            for (std::size_t f = 0; f < got[i].size(); ++f)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(got[i][f]),
+                          std::bit_cast<std::uint32_t>(expected[i][f]))
+                    << "stroke " << i << " field " << f;
+        }
+        for (std::size_t e = 0; e < n; ++e) {
+            EXPECT_EQ(indexed.edges[e].next.edge == nullptr, walked.edges[e].next.edge == nullptr);
+            EXPECT_EQ(indexed.edges[e].previous.edge == nullptr,
+                      walked.edges[e].previous.edge == nullptr);
+        }
+        EXPECT_LE(indexSteps, walkSteps);
+    }
+}
+
+TEST(SplitStrokeAtCorners, ZigzagCostsItsLengthNotItsSquare) {
+    // Every corner sharp: the walk took each part from its start to its end, once per split.
+    const std::size_t n = 4096;
+    SplitFixture zigzag(std::vector<float>(n, 2.0f), std::vector<float>(n - 1, -1.0f));
+    std::int64_t steps = 0;
+    const auto strokes = zigzag.Split(IndexedSplitCorners, steps);
+    EXPECT_GT(strokes.size(), n / 4);
+    EXPECT_LE(steps, static_cast<std::int64_t>(4 * n));
 }
 
 TEST(ChainIntersectionEdges, ChainNamesTheObjectCarryingMostOfItFirst) {
