@@ -100,14 +100,21 @@ EdgeLink Step(const EdgeLink& link, StrokeWalk towards) {
 // The length at the chosen corner is summed as the walk would, up to that corner only.
 class SplitCornerIndex {
 public:
-    SplitCornerIndex(const StrokeRecord& whole, const std::vector<CornerEntry>& corners) {
-        for (EdgeLink link = whole.first;;) {
+    // The whole chain's links, walked before any split: splitting unlinks the parts.
+    static std::vector<EdgeLink> ChainLinks(const StrokeRecord& whole, std::size_t limit) {
+        std::vector<EdgeLink> links;
+        for (EdgeLink link = whole.first; links.size() <= limit;) {
             links.push_back(link);
             if (link.edge == whole.last.edge) break;
             link = link.edge->next;
-            if (!link.edge || links.size() > corners.size()) return;  // not the corners' chain
+            if (!link.edge) break;
         }
-        if (links.size() != corners.size() + 1) return;
+        return links;
+    }
+
+    SplitCornerIndex(std::vector<EdgeLink> chainLinks, const std::vector<CornerEntry>& corners)
+        : links(std::move(chainLinks)) {
+        if (links.size() != corners.size() + 1) return;  // not the corners' chain
         sums.assign(links.size() + 1, 0.0);
         for (std::size_t e = 0; e < links.size(); ++e) {
             const float length = links[e].edge->length;
@@ -268,10 +275,15 @@ private:
 
 void SplitStrokeAtCorners(std::vector<StrokeRecord>& strokes, const StrokeRecord& whole,
                           float splitCosine, const std::vector<CornerEntry>& corners,
-                          std::size_t indexFrom, std::int64_t* steps) {
+                          std::int64_t indexAfter, std::int64_t* steps) {
     std::int64_t walked = 0;
     std::optional<SplitCornerIndex> index;
-    if (corners.size() >= indexFrom) index.emplace(whole, corners);
+    if (indexAfter < 0)
+        indexAfter = 2 * static_cast<std::int64_t>(corners.size()) + IndexedSplitSteps;
+    // Walks of a chain this short never reach the index.
+    const auto n = static_cast<std::int64_t>(corners.size());
+    std::vector<EdgeLink> chainLinks;
+    if (n * n >= indexAfter) chainLinks = SplitCornerIndex::ChainLinks(whole, corners.size() + 1);
     // An explicit stack in place of recursion: long zigzag chains would split deeply. The
     // first part is always finished before the second, as recursion would do.
     struct Part {
@@ -285,6 +297,8 @@ void SplitStrokeAtCorners(std::vector<StrokeRecord>& strokes, const StrokeRecord
         pending.pop_back();
         const StrokeRecord& chain = part.chain;
         SplitCornerIndex::Choice choice;
+        if (!index && !chainLinks.empty() && walked >= indexAfter)
+            index.emplace(std::move(chainLinks), corners);
         if (index)
             choice =
                 index->Choose(part.firstCorner, part.lastEdge, chain.length, splitCosine, walked);

@@ -41,17 +41,19 @@ Point2 DirectionAlongStroke(const EdgeLink& from, StrokeWalk towards, float dist
 
 void SetStrokeEndDirections(StrokeRecord& chain);
 
-// From this many corners a chain's parts find their split corner through an index, not by
-// walking the part: a long zigzag split at every other corner cost the square of its length.
-constexpr std::size_t IndexedSplitCorners = 512;
+// Parts of a chain find their split corner by walking from their start to their end; a long
+// zigzag split at every other corner so cost the square of its length. Once the walks of
+// one chain have taken this many steps beyond twice its corners, the rest of its parts find
+// their corner through an index. Chains that split a few times never build it.
+constexpr std::int64_t IndexedSplitSteps = 512;
 
 // Appends the open chain as strokes, split at the corners (one per interior vertex, in chain
-// order, as EmitStroke computes them) that turn more than splitCosine allows. steps, when
-// given, gains the edges walked.
+// order, as EmitStroke computes them) that turn more than splitCosine allows. indexAfter:
+// the steps walked before the index is built (-1: IndexedSplitSteps beyond twice the
+// corners). steps, when given, gains the edges walked.
 void SplitStrokeAtCorners(std::vector<StrokeRecord>& strokes, const StrokeRecord& whole,
                           float splitCosine, const std::vector<CornerEntry>& corners,
-                          std::size_t indexFrom = IndexedSplitCorners,
-                          std::int64_t* steps = nullptr);
+                          std::int64_t indexAfter = -1, std::int64_t* steps = nullptr);
 
 // Appends the linked chain (length, closed, first and last set) as one or more strokes.
 // Job outputs are plain vectors: most jobs emit a handful of strokes, and a 256-stroke

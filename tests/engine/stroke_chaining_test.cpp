@@ -225,9 +225,9 @@ struct SplitFixture {
     }
 
     // Each stroke as its first and last edge, its length's bits and its end directions.
-    std::vector<std::array<float, 7>> Split(std::size_t indexFrom, std::int64_t& steps) {
+    std::vector<std::array<float, 7>> Split(std::int64_t indexAfter, std::int64_t& steps) {
         std::vector<StrokeRecord> strokes;
-        SplitStrokeAtCorners(strokes, chain, -0.5f, corners, indexFrom, &steps);
+        SplitStrokeAtCorners(strokes, chain, -0.5f, corners, indexAfter, &steps);
         std::vector<std::array<float, 7>> out;
         for (const StrokeRecord& s : strokes) {
             out.push_back({static_cast<float>(s.first.edge - edges.data()),
@@ -284,7 +284,7 @@ TEST(SplitStrokeAtCorners, IndexedPartsSplitAsTheWalk) {
         SplitFixture indexed(c.lengths, c.scores);
         std::int64_t walkSteps = 0;
         std::int64_t indexSteps = 0;
-        const auto expected = walked.Split(SIZE_MAX, walkSteps);
+        const auto expected = walked.Split(INT64_MAX, walkSteps);
         const auto got = indexed.Split(0, indexSteps);
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
@@ -307,9 +307,9 @@ TEST(SplitStrokeAtCorners, ZigzagCostsItsLengthNotItsSquare) {
     const std::size_t n = 4096;
     SplitFixture zigzag(std::vector<float>(n, 2.0f), std::vector<float>(n - 1, -1.0f));
     std::int64_t steps = 0;
-    const auto strokes = zigzag.Split(IndexedSplitCorners, steps);
+    const auto strokes = zigzag.Split(-1, steps);
     EXPECT_GT(strokes.size(), n / 4);
-    EXPECT_LE(steps, static_cast<std::int64_t>(4 * n));
+    EXPECT_LE(steps, static_cast<std::int64_t>(6 * n));
 }
 
 TEST(ChainIntersectionEdges, ChainNamesTheObjectCarryingMostOfItFirst) {
