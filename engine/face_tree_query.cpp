@@ -877,16 +877,15 @@ void FaceTreeQuery::FixProbeMasks(const ObjectMask* depthMask, const ObjectMask*
 const std::vector<std::int32_t>& FaceTreeQuery::RayOrder() {
     ListCandidates();
     if (rayOrderKnown) return rayOrder;
-    rayKeys.resize(candidates.size());
-    for (std::size_t i = 0; i < rayKeys.size(); ++i)
-        rayKeys[i] = {candidates[i].node->zMax, static_cast<std::int32_t>(i)};
+    rayOrder.resize(candidates.size());
+    for (std::size_t i = 0; i < rayOrder.size(); ++i)
+        rayOrder[i] = static_cast<std::int32_t>(i);
     // A total order (ties by index), so the walk order is the same on every run.
-    std::sort(rayKeys.begin(), rayKeys.end(), [](const RayKey& a, const RayKey& b) {
-        return a.zMax > b.zMax || (a.zMax == b.zMax && a.index < b.index);
+    std::sort(rayOrder.begin(), rayOrder.end(), [this](std::int32_t a, std::int32_t b) {
+        const float za = candidates[static_cast<std::size_t>(a)].node->zMax;
+        const float zb = candidates[static_cast<std::size_t>(b)].node->zMax;
+        return za > zb || (za == zb && a < b);
     });
-    rayOrder.resize(rayKeys.size());
-    for (std::size_t i = 0; i < rayKeys.size(); ++i)
-        rayOrder[i] = rayKeys[i].index;
     rayOrderKnown = true;
     return rayOrder;
 }

@@ -507,12 +507,6 @@ private:
     bool anyMasksHiddenKnown = false;
     std::vector<std::int32_t> rayOrder;  // valid while rayOrderKnown
     bool rayOrderKnown = false;
-    // The sort keys of RayOrder: beside each index, so the sort reads no candidate's node.
-    struct RayKey {
-        float zMax = 0.0f;
-        std::int32_t index = 0;
-    };
-    std::vector<RayKey> rayKeys;
 
     // The candidates of a fixed probe mask, in ray order and in index order, with the
     // copies of each that the mask holds.
