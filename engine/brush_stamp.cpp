@@ -1,6 +1,7 @@
 #include "engine/brush_stamp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/blend_mode.h"
@@ -11,6 +12,10 @@
 #include "engine/random16.h"
 #include "engine/render_object.h"
 #include "engine/texmap_interface.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Lnt4Lib {
 namespace {
@@ -147,6 +152,15 @@ inline FloatLanes Select(MaskLanes m, FloatLanes a, FloatLanes b) {
                                         (~m & reinterpret_cast<MaskLanes>(b)));
 }
 
+// Bit i set where lane i of m is set.
+inline unsigned LaneBits(MaskLanes m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
+#else
+    return (m[0] & 1u) | (m[1] & 2u) | (m[2] & 4u) | (m[3] & 8u);
+#endif
+}
+
 // The columns [from, to) of row y of a plain piece. A first pass over four columns at a
 // time finds which of them the capsule reaches, with their coverage along the body and
 // their depth, so the many columns at a row's ends that it misses cost a quarter of a
@@ -177,7 +191,8 @@ void StampPlainColumns(const DrawLineSegment& seg, StrokeStamps::Row& row, bool 
         const FloatLanes along = (cx * n.y - cyNx) * invO;
         MaskLanes reached = (across >= -1.0f) & (across <= 1.0f) & (laneIndex < to - x0);
         if (joined) reached &= ~(along <= 0.0f);
-        if (!(reached[0] | reached[1] | reached[2] | reached[3])) continue;
+        unsigned reachedBits = LaneBits(reached);
+        if (reachedBits == 0) continue;
         // Coverage across the body.
         const FloatLanes absAcross =
             reinterpret_cast<FloatLanes>(reinterpret_cast<MaskLanes>(across) & noSign);
@@ -195,11 +210,12 @@ void StampPlainColumns(const DrawLineSegment& seg, StrokeStamps::Row& row, bool 
             inner = Select(denominator == 0.0f, zero, z0z1 / denominator);
         }
         const FloatLanes depth = Select(a <= 0.0f, zero + z0, Select(a >= 1.0f, zero + z1, inner));
-        for (int i = 0; i < ColumnLanes; ++i) {
-            if (!reached[i]) continue;
+        const unsigned bodyBits = LaneBits(inBody);
+        for (; reachedBits != 0; reachedBits &= reachedBits - 1) {
+            const int i = std::countr_zero(reachedBits);
             const int x = x0 + i;
             float alpha = body[i];
-            if (!inBody[i]) {
+            if (((bodyBits >> i) & 1u) == 0) {
                 const Point2 c{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
                 const Point2 rel = c - (along[i] < 0.0f ? s : seg.end);
                 alpha = EllipseCoverage(Dot(rel, seg.r1), Dot(rel, seg.r2), seg.radius, softness,
@@ -226,9 +242,10 @@ void StampSolidRows(DrawLineThreadContext& context, bool joined, std::int32_t ke
     const float softness = context.drawContext.softness;
     const ColorRgb plainColor = Plain ? SegmentColor(context) : ColorRgb{};
     const PieceDepth pieceDepth(seg);
+    const SolidRowSpans spans(colFrom, colTo, s.x, d, invO);
     for (int y = rowFrom; y < rowTo; ++y) {
         const float cy = static_cast<float>(y) + 0.5f - s.y;
-        const ColumnSpan span = SolidRowSpan(colFrom, colTo, cy, s.x, d, invO);
+        const ColumnSpan span = spans.Row(cy);
         if (span.from >= span.to) continue;
         StrokeStamps::Row row = context.stamps.RowAt(y - context.bandTop);
 #if defined(__GNUC__)
@@ -368,20 +385,24 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
 
 }  // namespace
 
-ColumnSpan SolidRowSpan(int colFrom, int colTo, float cy, float startX, Point2 d, float invO) {
-    const double sx = startX;
+SolidRowSpans::SolidRowSpans(int colFrom, int colTo, float startX, Point2 d, float invO)
+    : colFrom(colFrom), colTo(colTo), startX(startX), crossX(static_cast<double>(d.x) * invO) {
     const double a = static_cast<double>(d.y) * invO;  // across per column
-    const double b = -static_cast<double>(cy) * d.x * invO;
-    if (std::fabs(a) < 1e-30) return {colFrom, colTo};
-    double lo = (-1.0 - b) / a;
-    double hi = (1.0 - b) / a;
+    flat = std::fabs(a) < 1e-30;
+    columnsPerAcross = flat ? 0.0 : 1.0 / a;
+    edgeReach = std::max(std::fabs(colFrom + 0.5 - startX), std::fabs(colTo + 0.5 - startX));
+}
+
+ColumnSpan SolidRowSpans::Row(float cy) const {
+    if (flat) return {colFrom, colTo};
+    const double b = -static_cast<double>(cy) * crossX;
+    double lo = (-1.0 - b) * columnsPerAcross;
+    double hi = (1.0 - b) * columnsPerAcross;
     if (lo > hi) std::swap(lo, hi);
-    const double reach =
-        std::max(std::fabs(colFrom + 0.5 - sx), std::fabs(colTo + 0.5 - sx)) + std::fabs(b / a);
-    const double margin = 2.0 + 1e-6 * reach;
+    const double margin = 2.0 + 1e-6 * (edgeReach + std::fabs(b * columnsPerAcross));
     // Columns whose cx lies in [lo, hi], widened.
-    const double first = std::floor(lo + sx - 0.5 - margin);
-    const double last = std::ceil(hi + sx - 0.5 + margin) + 1.0;
+    const double first = std::floor(lo + startX - 0.5 - margin);
+    const double last = std::ceil(hi + startX - 0.5 + margin) + 1.0;
     if (!std::isfinite(first) || !std::isfinite(last)) return {colFrom, colTo};
     ColumnSpan span;
     span.from = first <= colFrom ? colFrom : first >= colTo ? colTo : static_cast<int>(first);

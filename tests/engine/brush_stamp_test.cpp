@@ -152,7 +152,7 @@ TEST(StampSegment, ABandStampsOnlyItsRowsIntoItsOwnLayerRows) {
 
 // Every column whose sample centre passes the solid stamping's test |across| <= 1 lies in
 // the row's span, for pieces short and long, steep and flat, near and far off the layer.
-TEST(SolidRowSpan, HoldsEveryColumnThatPassesTheAcrossTest) {
+TEST(SolidRowSpans, HoldEveryColumnThatPassesTheAcrossTest) {
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto at = [&](float range) { return (unit(random) - 0.5f) * 2.0f * range; };
@@ -171,9 +171,10 @@ TEST(SolidRowSpan, HoldsEveryColumnThatPassesTheAcrossTest) {
         const float o = d.x * n.y - d.y * n.x;
         if (o == 0.0f || !std::isfinite(o)) continue;
         const float invO = 1.0f / o;
+        const SolidRowSpans spans(ColFrom, ColTo, s.x, d, invO);
         for (int y = -30; y < 30; ++y) {
             const float cy = static_cast<float>(y) + 0.5f - s.y + at(range);
-            const ColumnSpan span = SolidRowSpan(ColFrom, ColTo, cy, s.x, d, invO);
+            const ColumnSpan span = spans.Row(cy);
             ASSERT_LE(ColFrom, span.from);
             ASSERT_LE(span.to, ColTo);
             for (int x = ColFrom; x < ColTo; ++x) {
