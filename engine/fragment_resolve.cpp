@@ -69,10 +69,23 @@ struct BandResolver::Scratch {
     // instead of each chasing the row's heads and records, scattered in stroke order.
     class PackedSampleRow {
     public:
+        // A supersample's samples: the first in line, as most supersamples hold just one, so
+        // the gather reads it with no indirection.
         struct Cell {
-            std::int32_t begin;  // the supersample's run in the samples
+            float opacity;
+            float depth;
+            float redSum;
+            float greenSum;
+            float blueSum;
+            float opacitySum;
+            std::int32_t key;
+            std::int32_t more;  // -1: the first is all there is; else its entry in rests
+        };
+        // The rest of a supersample's samples, and the largest opacity of them all.
+        struct Rest {
+            std::int32_t begin;  // the run in Samples()
             std::int32_t end;
-            float largest;  // the largest opacity in the run, 0 for none
+            float largest;
         };
 
         std::int32_t Row() const { return row; }
@@ -94,6 +107,7 @@ struct BandResolver::Scratch {
             if (cells.size() < static_cast<std::size_t>(layer.width))
                 cells.resize(static_cast<std::size_t>(layer.width));
             samples.clear();
+            rests.clear();
             // The head blocks and the records both lie where the strokes left them: fetch a
             // block's heads two blocks ahead and its first records one block ahead, so the
             // misses overlap instead of each being waited out in turn.
@@ -119,16 +133,28 @@ struct BandResolver::Scratch {
                                                                   << (first & 63);
                 for (std::uint32_t bits = marked; bits != 0; bits &= bits - 1) {
                     const std::int32_t i = std::countr_zero(bits);
-                    const auto begin = static_cast<std::int32_t>(samples.size());
-                    float largest = 0.0f;
-                    for (std::int32_t n = block[i]; n >= 0;) {
-                        const SampleFragment& s = records[static_cast<std::size_t>(n)];
-                        samples.push_back(s);
-                        largest = std::max(largest, s.opacity);
-                        n = s.next;
+                    const SampleFragment& s = records[static_cast<std::size_t>(block[i])];
+                    Cell& cell = cells[static_cast<std::size_t>(first + i)];
+                    static_assert(sizeof(Cell) == sizeof(SampleFragment) &&
+                                  offsetof(Cell, more) == offsetof(SampleFragment, next));
+                    std::memcpy(&cell, &s, sizeof cell);
+                    // The largest opacity starts from 0, as a sum of weighted opacities
+                    // would: a lone sample whose opacity is not that largest (a negative or
+                    // NaN one) keeps an empty rest to hold it.
+                    if (s.next < 0 && s.opacity >= 0.0f) {
+                        cell.more = -1;
+                        continue;
                     }
-                    cells[static_cast<std::size_t>(first + i)] = {
-                        begin, static_cast<std::int32_t>(samples.size()), largest};
+                    const auto begin = static_cast<std::int32_t>(samples.size());
+                    float largest = std::max(0.0f, s.opacity);
+                    for (std::int32_t n = s.next; n >= 0;) {
+                        const SampleFragment& r = records[static_cast<std::size_t>(n)];
+                        samples.push_back(r);
+                        largest = std::max(largest, r.opacity);
+                        n = r.next;
+                    }
+                    cell.more = static_cast<std::int32_t>(rests.size());
+                    rests.push_back({begin, static_cast<std::int32_t>(samples.size()), largest});
                 }
             }
         }
@@ -158,6 +184,9 @@ struct BandResolver::Scratch {
         }
         // Only where Occupied has the bit.
         const Cell& CellAt(std::int32_t sx) const { return cells[static_cast<std::size_t>(sx)]; }
+        const Rest& RestOf(const Cell& cell) const {
+            return rests[static_cast<std::size_t>(cell.more)];
+        }
         const SampleFragment* Samples() const { return samples.data(); }
 
     private:
@@ -195,7 +224,8 @@ struct BandResolver::Scratch {
         PooledList<HeadBlock> present;       // the blocks of heads that hold some
         PooledList<std::uint64_t> occupied;  // bit sx where supersample sx holds samples
         UnfilledList<Cell> cells;            // by sample column; set only where occupied
-        PooledList<SampleFragment> samples;  // copies; their next is not used
+        PooledList<Rest> rests;              // of the cells holding more than one sample
+        PooledList<SampleFragment> samples;  // the rests' copies; their next is not used
     };
 
     // The colour and opacity sums of a record (red, green, blue, opacitySum), one lane each:
@@ -351,19 +381,23 @@ using ResolvedRecord = BandResolver::Scratch::ResolvedRecord;
 using MarkRun = BandResolver::Scratch::MarkRun;
 using CompositeRows = BandResolver::Scratch::CompositeRows;
 
-// A sample's colour and opacity sums, which lie side by side in its record.
-inline BandResolver::Scratch::SumLanes SampleSums(const SampleFragment& s) {
-    static_assert(offsetof(SampleFragment, greenSum) == offsetof(SampleFragment, redSum) + 4 &&
-                  offsetof(SampleFragment, blueSum) == offsetof(SampleFragment, redSum) + 8 &&
-                  offsetof(SampleFragment, opacitySum) == offsetof(SampleFragment, redSum) + 12);
+using Cell = PackedSampleRow::Cell;
+
+// A sample's colour and opacity sums, which lie side by side in its record (a SampleFragment
+// or a Cell).
+template <typename Sample>
+inline BandResolver::Scratch::SumLanes SampleSums(const Sample& s) {
+    static_assert(offsetof(Sample, greenSum) == offsetof(Sample, redSum) + 4 &&
+                  offsetof(Sample, blueSum) == offsetof(Sample, redSum) + 8 &&
+                  offsetof(Sample, opacitySum) == offsetof(Sample, redSum) + 12);
     BandResolver::Scratch::SumLanes sums;
-    std::memcpy(&sums, reinterpret_cast<const char*>(&s) + offsetof(SampleFragment, redSum),
-                sizeof sums);
+    std::memcpy(&sums, reinterpret_cast<const char*>(&s) + offsetof(Sample, redSum), sizeof sums);
     return sums;
 }
 
 // Adds w x s to the pixel's record of s's key.
-inline void AddToRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
+template <typename Sample>
+inline void AddToRecord(ResolvedRecord& entry, const Sample& s, float w) {
     const float weighted = w * s.opacity;
     entry.sums += w * SampleSums(s);
     entry.opacity += weighted;
@@ -376,7 +410,8 @@ inline void AddToRecord(ResolvedRecord& entry, const SampleFragment& s, float w)
 }
 
 // The pixel's first sample of s's key starts its record.
-inline void StartRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
+template <typename Sample>
+inline void StartRecord(ResolvedRecord& entry, const Sample& s, float w) {
     const float weighted = w * s.opacity;
     entry.sums = w * SampleSums(s);
     entry.opacity = weighted;
@@ -397,8 +432,8 @@ namespace {
 using WindowRow = BandResolver::Scratch::WindowRow;
 
 // Where a window's walk stands: window row `row`, the supersamples from `base` on (up to
-// Span of them), supersample sx of those, its record `record`, and `rest`, the occupied
-// supersamples of that stretch after sx.
+// Span of them), supersample sx of those and its sample `record` (0 the cell's own, i the
+// rest's i - 1st), and `rest`, the occupied supersamples of that stretch after sx.
 struct WindowSpot {
     std::size_t row = 0;
     std::int32_t base = 0;
@@ -416,7 +451,8 @@ struct WindowColumns {
 
 // Adds a sample to the pixel's record of its key, or starts one: keys in the order the window
 // meets them.
-inline void AddToKey(PooledList<ResolvedRecord>& made, const SampleFragment& sample, float w) {
+template <typename Sample>
+inline void AddToKey(PooledList<ResolvedRecord>& made, const Sample& sample, float w) {
     ResolvedRecord* entry = made.data();
     ResolvedRecord* const end = entry + made.size();
     while (entry != end && entry->key != sample.key)
@@ -425,6 +461,20 @@ inline void AddToKey(PooledList<ResolvedRecord>& made, const SampleFragment& sam
         AddToRecord(*entry, sample, w);
     else
         StartRecord(made.emplace_back(), sample, w);
+}
+
+// A supersample's samples from its `record`th on, each to its key's record in made; answers
+// the supersample's largest opacity.
+[[gnu::always_inline]] inline float AddCellToKeys(const PackedSampleRow& row, const Cell& cell,
+                                                  std::int32_t record, float w,
+                                                  PooledList<ResolvedRecord>& made) {
+    if (record == 0) AddToKey(made, cell, w);
+    if (cell.more < 0) return cell.opacity;
+    const PackedSampleRow::Rest& rest = row.RestOf(cell);
+    const SampleFragment* samples = row.Samples();
+    for (std::int32_t i = rest.begin + std::max(record - 1, 0); i < rest.end; ++i)
+        AddToKey(made, samples[i], w);
+    return rest.largest;
 }
 
 // The window's walk from `spot` on, for a pixel of several keys: each sample to its key's
@@ -441,25 +491,18 @@ void GatherKeysFrom(std::span<const WindowRow> rows, WindowColumns window, Windo
     float total = sum;
     if (spot.sx >= 0) {
         const PackedSampleRow& row = *rows[r].samples;
-        const PackedSampleRow::Cell& cell = row.CellAt(spot.sx);
         const float w = rows[r].weights[spot.sx - window.left];
-        for (std::int32_t i = spot.record; i < cell.end; ++i)
-            AddToKey(made, row.Samples()[i], w);
-        total += w * cell.largest;
+        total += w * AddCellToKeys(row, row.CellAt(spot.sx), spot.record, w, made);
     }
     for (;;) {
         const PackedSampleRow& row = *rows[r].samples;
-        const SampleFragment* records = row.Samples();
         const float* weights = rows[r].weights - window.left;  // by sample column
         for (;;) {
             while (bits != 0) {
                 const std::int32_t sx = base + std::countr_zero(bits);
                 bits &= bits - 1;
-                const PackedSampleRow::Cell& cell = row.CellAt(sx);
                 const float w = weights[sx];
-                for (std::int32_t i = cell.begin; i < cell.end; ++i)
-                    AddToKey(made, records[i], w);
-                total += w * cell.largest;
+                total += w * AddCellToKeys(row, row.CellAt(sx), 0, w, made);
             }
             base += Span;
             if (base >= window.to) break;
@@ -488,41 +531,63 @@ inline bool GatherWindow(std::span<const WindowRow> rows, std::int32_t windowLef
         return !made.empty();
     }
     const PackedSampleRow::Stretch stretch = PackedSampleRow::StretchOf(colFrom, colTo);
+    std::size_t r = 0;
+    std::uint64_t bits = rows[0].samples->Occupied(stretch);
+    while (bits == 0) {
+        if (++r == rows.size()) return false;
+        bits = rows[r].samples->Occupied(stretch);
+    }
+    const PackedSampleRow* row = rows[r].samples;
+    const float* weights = rows[r].weights - windowLeft;  // by sample column
+    // The window's first occupied supersample starts the record.
+    std::int32_t sx = colFrom + std::countr_zero(bits);
+    bits &= bits - 1;
+    const Cell* cell = &row->CellAt(sx);
+    float w = weights[sx];
     ResolvedRecord first;
-    bool any = false;
+    StartRecord(first, *cell, w);
     float total = 0.0f;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const PackedSampleRow& row = *rows[r].samples;
-        const SampleFragment* records = row.Samples();
-        const float* weights = rows[r].weights - windowLeft;  // by sample column
-        std::uint64_t bits = row.Occupied(stretch);
-        while (bits != 0) {
-            const std::int32_t sx = colFrom + std::countr_zero(bits);
-            bits &= bits - 1;
-            // An occupied supersample holds one record at least.
-            const PackedSampleRow::Cell& cell = row.CellAt(sx);
-            const float w = weights[sx];
-            std::int32_t i = cell.begin;
-            if (!any) {
-                StartRecord(first, records[i++], w);
-                any = true;
-            }
-            for (; i < cell.end; ++i) {
-                if (records[i].key != first.key) {
+    for (;;) {
+        // The cell's own sample is in; then its rest.
+        if (cell->more < 0) {
+            total += w * cell->opacity;
+        } else {
+            const PackedSampleRow::Rest& rest = row->RestOf(*cell);
+            const SampleFragment* samples = row->Samples();
+            for (std::int32_t i = rest.begin; i < rest.end; ++i) {
+                if (samples[i].key != first.key) {
                     made.push_back(first);
                     sum = total;
-                    GatherKeysFrom(rows, window, {r, colFrom, sx, i, bits}, made, sum);
+                    GatherKeysFrom(rows, window, {r, colFrom, sx, i - rest.begin + 1, bits}, made,
+                                   sum);
                     return true;
                 }
-                AddToRecord(first, records[i], w);
+                AddToRecord(first, samples[i], w);
             }
-            total += w * cell.largest;
+            total += w * rest.largest;
         }
+        while (bits == 0) {
+            if (++r == rows.size()) {
+                made.push_back(first);
+                sum = total;
+                return true;
+            }
+            row = rows[r].samples;
+            weights = rows[r].weights - windowLeft;
+            bits = row->Occupied(stretch);
+        }
+        sx = colFrom + std::countr_zero(bits);
+        bits &= bits - 1;
+        cell = &row->CellAt(sx);
+        w = weights[sx];
+        if (cell->key != first.key) {
+            made.push_back(first);
+            sum = total;
+            GatherKeysFrom(rows, window, {r, colFrom, sx, 0, bits}, made, sum);
+            return true;
+        }
+        AddToRecord(first, *cell, w);
     }
-    if (!any) return false;
-    made.push_back(first);
-    sum = total;
-    return true;
 }
 
 // Resolves the band's rows: for every row with resolved pixels sink.BeginRow(y), then
