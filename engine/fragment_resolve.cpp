@@ -283,6 +283,7 @@ struct BandResolver::Scratch {
         PooledList<ColorFloat> mainCopy;
         PooledList<ColorFloat> own;
         PooledList<const PixelFragment*> sorted;
+        PooledList<const ResolvedRecord*> sortedMade;
     };
 
     struct WindowRow {
@@ -296,11 +297,9 @@ struct BandResolver::Scratch {
     PooledList<ResolvedRecord> made;     // the pixel's
     PooledList<PackedSampleRow> packed;  // by sample row mod kernel size
     PooledList<WindowRow> windowRows;
-    // The composite's rows, and a resolved row's pixels and records (see CompositeSink).
+    // The composite's rows, and a resolved row's pixels (see CompositeSink).
     CompositeRows compositeRows;
     PooledList<std::int32_t> resolvedColumns;
-    PooledList<PixelFragment> records;  // the row's, pixel after pixel
-    PooledList<std::size_t> starts;     // by pixel: its first record
 
     static std::uint64_t BytesAt(const std::uint8_t* bytes) {
         std::uint64_t word;
@@ -590,7 +589,8 @@ inline bool GatherWindow(std::span<const WindowRow> rows, std::int32_t windowLef
     }
 }
 
-// Resolves the band's rows: for every row with resolved pixels sink.BeginRow(y), then
+// Resolves the band's rows: for every row with pixels to resolve sink.BeginRow(y, columns)
+// with the columns that may resolve to records, then
 // sink.Pixel(x, made) for each of its pixels left to right, with the pixel's records in the
 // order the window first met each key, then sink.EndRow(y).
 template <typename Sink>
@@ -625,7 +625,7 @@ void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
             windowRows.push_back(
                 {&row, &filter.weights[static_cast<std::size_t>((sy - windowTop) * k)]});
         }
-        sink.BeginRow(y);
+        sink.BeginRow(y, columns);
         for (std::int32_t x : columns) {
             const std::int32_t windowLeft = filter.offset + s * x;
             const std::int32_t colFrom = std::max(0, windowLeft);
@@ -658,7 +658,7 @@ struct PixelLayerSink {
     std::int32_t brushIndex = 0;
     std::int32_t row = 0;
 
-    void BeginRow(std::int32_t y) { row = y; }
+    void BeginRow(std::int32_t y, const PooledList<std::int32_t>&) { row = y; }
     void Pixel(std::int32_t x, const PooledList<ResolvedRecord>& made) {
         // In the order the window first met each key, as the composite's ties expect.
         for (const ResolvedRecord& entry : made) {
@@ -675,12 +675,47 @@ float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// Lays one pixel's records over `base`, brush by brush; answers the line coverage.
-float CompositePixel(ColorFloat& base, PooledList<const PixelFragment*>& sorted,
-                     const std::vector<const BrushSettings*>& brushes) {
+// A record's fields as the composite reads them, from a pixel layer's record or straight
+// from the resolve, whose records all have the pass's brush index.
+inline float RedSum(const PixelFragment& r) {
+    return r.redSum;
+}
+inline float GreenSum(const PixelFragment& r) {
+    return r.greenSum;
+}
+inline float BlueSum(const PixelFragment& r) {
+    return r.blueSum;
+}
+inline float OpacitySum(const PixelFragment& r) {
+    return r.opacitySum;
+}
+inline std::int32_t BrushIndexOf(const PixelFragment& r, std::int32_t) {
+    return r.brushIndex;
+}
+inline float RedSum(const ResolvedRecord& r) {
+    return r.sums[0];
+}
+inline float GreenSum(const ResolvedRecord& r) {
+    return r.sums[1];
+}
+inline float BlueSum(const ResolvedRecord& r) {
+    return r.sums[2];
+}
+inline float OpacitySum(const ResolvedRecord& r) {
+    return r.sums[3];
+}
+inline std::int32_t BrushIndexOf(const ResolvedRecord&, std::int32_t pass) {
+    return pass;
+}
+
+// Lays one pixel's records over `base`, brush by brush; answers the line coverage. `pass` is
+// the brush index of records that do not carry one.
+template <typename Record>
+float CompositePixel(ColorFloat& base, PooledList<const Record*>& sorted,
+                     const std::vector<const BrushSettings*>& brushes, std::int32_t pass) {
     // Insertion sort: few records per pixel, and it needs no allocation.
     for (std::size_t i = 1; i < sorted.size(); ++i) {
-        const PixelFragment* item = sorted[i];
+        const Record* item = sorted[i];
         std::size_t j = i;
         while (j > 0 && (sorted[j - 1]->key > item->key ||
                          (sorted[j - 1]->key == item->key && sorted[j - 1]->depth > item->depth))) {
@@ -692,16 +727,16 @@ float CompositePixel(ColorFloat& base, PooledList<const PixelFragment*>& sorted,
     float coverage = 0.0f;
     std::size_t i = 0;
     while (i < sorted.size()) {
-        const std::int32_t brushIndex = sorted[i]->brushIndex;
+        const std::int32_t brushIndex = BrushIndexOf(*sorted[i], pass);
         float transparency = 1.0f;
         float red = 0.0f, green = 0.0f, blue = 0.0f, opacitySum = 0.0f;
-        for (; i < sorted.size() && sorted[i]->brushIndex == brushIndex; ++i) {
-            const PixelFragment& record = *sorted[i];
+        for (; i < sorted.size() && BrushIndexOf(*sorted[i], pass) == brushIndex; ++i) {
+            const Record& record = *sorted[i];
             transparency *= 1.0f - record.opacity;
-            red += record.redSum;
-            green += record.greenSum;
-            blue += record.blueSum;
-            opacitySum += record.opacitySum;
+            red += RedSum(record);
+            green += GreenSum(record);
+            blue += BlueSum(record);
+            opacitySum += OpacitySum(record);
         }
         const float groupOpacity = 1.0f - transparency;
         if (opacitySum > 0.0f && opacitySum != 1.0f) {
@@ -753,32 +788,48 @@ public:
     template <typename ListOf>
     void Lay(std::int32_t y, const PooledList<std::int32_t>& columns, ListOf&& listOf) {
         if (columns.empty()) return;
+        Read(y, columns);
+        for (std::int32_t x : columns) {
+            sorted.clear();
+            listOf(x, sorted);
+            Composite(x, sorted, 0);
+        }
+        target.WritePixels(y, base, columns);
+    }
+
+    // Row y's pixels beneath the lines at `columns`, and the target's own for an element.
+    void Read(std::int32_t y, const PooledList<std::int32_t>& columns) {
         main.ReadPixels(y, base, columns);
         if (element) {
             main.ReadPixels(y, mainCopy, columns);
             target.ReadPixels(y, own, columns);
         }
-        for (std::int32_t x : columns) {
-            sorted.clear();
-            listOf(x, sorted);
-            ColorFloat& pixel = base[static_cast<std::size_t>(x)];
-            const float coverage = CompositePixel(pixel, sorted, brushes);
-            if (!element) continue;
-            const ColorFloat& r = own[static_cast<std::size_t>(x)];
-            if (coverage == 0.0f) {
-                pixel = r;
-            } else if (coverage < 1.0f) {
-                // The element keeps (1 - coverage) of its own content; the main image
-                // beneath the lines is taken out again.
-                const ColorFloat& m = mainCopy[static_cast<std::size_t>(x)];
-                const float rest = 1.0f - coverage;
-                pixel.r += rest * (r.r - m.r);
-                pixel.g += rest * (r.g - m.g);
-                pixel.b += rest * (r.b - m.b);
-                pixel.a = coverage + rest * r.a;
-            }
+    }
+
+    // Lays pixel x's records, as its list holds them, over the pixel read at x; `pass` is the
+    // brush index of records that do not carry one.
+    template <typename Record>
+    void Composite(std::int32_t x, PooledList<const Record*>& records, std::int32_t pass) {
+        ColorFloat& pixel = base[static_cast<std::size_t>(x)];
+        const float coverage = CompositePixel(pixel, records, brushes, pass);
+        if (!element) return;
+        const ColorFloat& r = own[static_cast<std::size_t>(x)];
+        if (coverage == 0.0f) {
+            pixel = r;
+        } else if (coverage < 1.0f) {
+            // The element keeps (1 - coverage) of its own content; the main image
+            // beneath the lines is taken out again.
+            const ColorFloat& m = mainCopy[static_cast<std::size_t>(x)];
+            const float rest = 1.0f - coverage;
+            pixel.r += rest * (r.r - m.r);
+            pixel.g += rest * (r.g - m.g);
+            pixel.b += rest * (r.b - m.b);
+            pixel.a = coverage + rest * r.a;
         }
-        target.WritePixels(y, base, columns);
+    }
+
+    void Write(std::int32_t y, const PooledList<std::int32_t>& columns) {
+        if (!columns.empty()) target.WritePixels(y, base, columns);
     }
 
 private:
@@ -792,36 +843,27 @@ private:
     PooledList<const PixelFragment*>& sorted;
 };
 
-// Lays each resolved row straight over the target: the records a pixel layer would hold,
-// in the order its list would hold them.
+// Lays each resolved pixel straight over the target: its records as a pixel layer's list
+// would hold them, the last made first. A row's pixels are read at every column that may
+// resolve, and written at those that did.
 struct CompositeSink {
     RowCompositor& compositor;
-    PooledList<std::int32_t>& columns;
-    PooledList<PixelFragment>& records;  // the row's, pixel after pixel
-    PooledList<std::size_t>& starts;     // by column: its first record
+    PooledList<std::int32_t>& columns;  // the row's resolved
+    PooledList<const ResolvedRecord*>& sorted;
     std::int32_t brushIndex = 0;
 
-    void BeginRow(std::int32_t) {
+    void BeginRow(std::int32_t y, const PooledList<std::int32_t>& candidates) {
         columns.clear();
-        records.clear();
-        starts.clear();
+        compositor.Read(y, candidates);
     }
     void Pixel(std::int32_t x, const PooledList<ResolvedRecord>& made) {
         columns.push_back(x);
-        starts.push_back(records.size());
-        for (const ResolvedRecord& entry : made)
-            records.push_back(entry.Record(brushIndex));
+        sorted.clear();
+        for (std::size_t i = made.size(); i-- > 0;)
+            sorted.push_back(&made[i]);
+        compositor.Composite(x, sorted, brushIndex);
     }
-    void EndRow(std::int32_t y) {
-        starts.push_back(records.size());
-        std::size_t column = 0;
-        compositor.Lay(y, columns, [&](std::int32_t, PooledList<const PixelFragment*>& sorted) {
-            // A list holds the last record pushed first.
-            for (std::size_t i = starts[column + 1]; i-- > starts[column];)
-                sorted.push_back(&records[i]);
-            ++column;
-        });
-    }
+    void EndRow(std::int32_t y) { compositor.Write(y, columns); }
 };
 
 }  // namespace
@@ -841,7 +883,7 @@ void BandResolver::ResolveAndComposite(LineEffectRasterInterface& target,
                                        const ThreadProcessInfo* poll) {
     RowCompositor compositor(target, main, brushes, std::min(target.GetWidth(), mask.width),
                              scratch->compositeRows);
-    CompositeSink sink{compositor, scratch->resolvedColumns, scratch->records, scratch->starts,
+    CompositeSink sink{compositor, scratch->resolvedColumns, scratch->compositeRows.sortedMade,
                        brushIndex};
     rows.to = std::min(rows.to, target.GetHeight());
     ResolveRowsInto(*scratch, samples, mask, filter, rows, poll, sink);
