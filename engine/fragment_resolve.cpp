@@ -394,9 +394,9 @@ inline BandResolver::Scratch::SumLanes SampleSums(const Sample& s) {
     return sums;
 }
 
-// Adds w x s to the pixel's record of s's key.
+// Adds w x s to the pixel's record of s's key; answers w x s's opacity.
 template <typename Sample>
-inline void AddToRecord(ResolvedRecord& entry, const Sample& s, float w) {
+inline float AddToRecord(ResolvedRecord& entry, const Sample& s, float w) {
     const float weighted = w * s.opacity;
     entry.sums += w * SampleSums(s);
     entry.opacity += weighted;
@@ -406,17 +406,19 @@ inline void AddToRecord(ResolvedRecord& entry, const Sample& s, float w) {
     } else if (weighted == entry.largest) {
         entry.depth = std::max(entry.depth, s.depth);
     }
+    return weighted;
 }
 
-// The pixel's first sample of s's key starts its record.
+// The pixel's first sample of s's key starts its record; answers w x s's opacity.
 template <typename Sample>
-inline void StartRecord(ResolvedRecord& entry, const Sample& s, float w) {
+inline float StartRecord(ResolvedRecord& entry, const Sample& s, float w) {
     const float weighted = w * s.opacity;
     entry.sums = w * SampleSums(s);
     entry.opacity = weighted;
     entry.depth = s.depth;
     entry.key = s.key;
     entry.largest = weighted;
+    return weighted;
 }
 
 }  // namespace
@@ -544,12 +546,12 @@ inline bool GatherWindow(std::span<const WindowRow> rows, std::int32_t windowLef
     const Cell* cell = &row->CellAt(sx);
     float w = weights[sx];
     ResolvedRecord first;
-    StartRecord(first, *cell, w);
+    float weighted = StartRecord(first, *cell, w);  // the cell's own sample's
     float total = 0.0f;
     for (;;) {
-        // The cell's own sample is in; then its rest.
+        // The cell's own sample is in; then its rest. A lone sample is its largest.
         if (cell->more < 0) {
-            total += w * cell->opacity;
+            total += weighted;
         } else {
             const PackedSampleRow::Rest& rest = row->RestOf(*cell);
             const SampleFragment* samples = row->Samples();
@@ -585,7 +587,7 @@ inline bool GatherWindow(std::span<const WindowRow> rows, std::int32_t windowLef
             GatherKeysFrom(rows, window, {r, colFrom, sx, 0, bits}, made, sum);
             return true;
         }
-        AddToRecord(first, *cell, w);
+        weighted = AddToRecord(first, *cell, w);
     }
 }
 
