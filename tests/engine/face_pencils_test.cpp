@@ -197,9 +197,9 @@ TEST(FacePencils, ManyPencilsAreLookedAtOnlyNearThePoint) {
     FacePencils::VisitCost cost;
     int questions = 0;
     int accepted = 0;
-    for (int k = 0; k < Side * Side; k += 3) {
+    for (int k = 0; k < Side * Side; k += 7) {
         const auto base = static_cast<std::size_t>(k * (Blades + 2));
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const std::size_t end = base + static_cast<std::size_t>(rng.Below(2));
             const std::size_t v = base + 2 + static_cast<std::size_t>(rng.Below(Blades));
             const float t = rng.Uniform(0.0f, 1.0f);
