@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +44,7 @@ struct Damaged {
 // against the file, through the segments the loader maps, before the loader sees it.
 class ElfImage {
 public:
-    explicit ElfImage(std::vector<unsigned char> bytes) : file(std::move(bytes)) {}
+    explicit ElfImage(std::span<const unsigned char> bytes) : file(bytes) {}
 
     void Check() {
         CheckHeader();
@@ -356,16 +358,17 @@ private:
                     default:
                         Fail("a relocation is of a kind a library does not hold");
                 }
-                if (ELF64_R_TYPE(r.r_info) == R_X86_64_RELATIVE && InFunctionTable(r.r_offset)) {
+                const auto type = ELF64_R_TYPE(r.r_info);
+                const bool fillsTableSlot =
+                    type == R_X86_64_RELATIVE && InFunctionTable(r.r_offset);
+                if (fillsTableSlot) {
                     ++tableSlotsFilled;
                     calledAtLoad.push_back(static_cast<std::uint64_t>(r.r_addend));
                 }
                 if (ELF64_R_SYM(r.r_info) >= std::max<std::uint64_t>(symbolCount, 1))
                     Fail("a relocation names a symbol it does not hold");
-                const auto type = ELF64_R_TYPE(r.r_info);
                 // The loader calls what these name: a resolver, a constructor, a destructor.
-                if (type == R_X86_64_IRELATIVE ||
-                    (type == R_X86_64_RELATIVE && InFunctionTable(r.r_offset)))
+                if (type == R_X86_64_IRELATIVE || fillsTableSlot)
                     Code(static_cast<std::uint64_t>(r.r_addend));
             }
         }
@@ -528,7 +531,7 @@ private:
         }
     }
 
-    std::vector<unsigned char> file;
+    std::span<const unsigned char> file;
     Elf64_Ehdr header{};
     std::vector<Elf64_Phdr> segments;
     std::vector<Elf64_Phdr> loads;  // in file order, which the loader requires be ascending
@@ -562,14 +565,16 @@ bool CheckElfImage(const std::filesystem::path& path, std::string& why) {
         why = "the file cannot be read";
         return false;
     }
-    std::vector<unsigned char> bytes(fileSize);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(fileSize))) {
+    // Left unfilled: the read overwrites it, and zeroing a large module first costs as much
+    // as the read itself.
+    const auto bytes = std::make_unique_for_overwrite<unsigned char[]>(fileSize);
+    if (!in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(fileSize))) {
         why = fileSize < sizeof(Elf64_Ehdr) ? "the file is shorter than an ELF header"
                                             : "the file cannot be read";
         return false;
     }
     try {
-        ElfImage(std::move(bytes)).Check();
+        ElfImage({bytes.get(), fileSize}).Check();
     } catch (const Damaged& damaged) {
         why = damaged.why;
         return false;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 
+#include "tests/support/sanitized.h"
+
 namespace Lnt4Lib {
 namespace {
 
@@ -62,7 +64,10 @@ TEST(MatchEndpoints, CoincidentBucketsMatchExactlyAsHashBuckets) {
 
 // Crowded points: the ends of a few points in directions drawn by the case, some of them
 // NaN, in three kinds. The walk in angle order must settle exactly what the pairwise sweep
-// over the hash buckets settles, ties and all.
+// over the hash buckets settles, ties and all. The sweep's cost grows with the square of a
+// bucket: under the sanitizers the large cases take a quarter of their ends, buckets of
+// about 170 to 380, still far above the size from which the walk takes over, with NaN and
+// negative-zero directions among them.
 TEST(MatchCoincidentEndpoints, SettlesAsThePairwiseSweepOverHashBuckets) {
     constexpr float Pi = 3.14159265f;
     enum class Spread { Around, HalfTurn, FewRepeated, OneDirection };
@@ -85,7 +90,8 @@ TEST(MatchCoincidentEndpoints, SettlesAsThePairwiseSweepOverHashBuckets) {
         std::vector<EndpointKey> keys;
         std::vector<Point2> directions;
         std::vector<std::int32_t> kinds;
-        for (std::size_t e = 0; e < c.count; ++e) {
+        const std::size_t ends = lnt4test::Sanitized && c.count > 400 ? c.count / 4 : c.count;
+        for (std::size_t e = 0; e < ends; ++e) {
             keys.push_back({static_cast<float>(pick(random) % c.points), 2.0f, -1.0f});
             float a = angle(random);
             if (c.spread == Spread::HalfTurn) a = a * 0.5f + Pi * 0.25f;

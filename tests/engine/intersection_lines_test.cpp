@@ -12,6 +12,7 @@
 #include "engine/render_object_info_ex.h"
 #include "engine/thread_manager.h"
 #include "tests/engine/detection_fixtures.h"
+#include "tests/support/sanitized.h"
 
 namespace Lnt4Lib {
 namespace {
@@ -568,9 +569,11 @@ TEST(DetectIntersections, FacesSharingAnEdgeAreNotPairedWithEachOther) {
 
 // Two fans whose hinges meet at one corner only: blades of one fan cross blades of the
 // other from that corner, so a node pair whose faces share one corner must still be paired.
-// The same blades as two objects give the same pieces through the object-pair path.
+// The same blades as two objects give the same pieces through the object-pair path. Every
+// blade crosses every blade of the other fan: under the sanitizers 96 blades a fan, which
+// still fills several leaves of the tree, all sharing the corner.
 TEST(DetectIntersections, FansMeetingAtOneCornerStillCrossEachOther) {
-    constexpr int Blades = 256;
+    constexpr int Blades = lnt4test::Sanitized ? 96 : 256;
     auto fan = [](std::vector<Point3>& v, std::vector<RenderFace>& faces, Point3 hinge,
                   auto corner) {
         const auto origin = static_cast<std::uint32_t>(v.size());

@@ -46,6 +46,7 @@
 #include "host/testkit/host_fixture.h"
 #include "lintra-host/plugin_objects.h"
 #include "tests/lintra-host/scene_file_bytes.h"
+#include "tests/support/sanitized.h"
 
 namespace lintrahost {
 namespace {
@@ -58,17 +59,7 @@ using scenefilebytes::StoredObject;
 using scenefilebytes::StoredObjects;
 
 // The sanitizers keep a heap of their own, which the C library's figures do not see.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SanitizerHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool SanitizerHeap = true;
-#else
-constexpr bool SanitizerHeap = false;
-#endif
-#else
-constexpr bool SanitizerHeap = false;
-#endif
+constexpr bool SanitizerHeap = lnt4test::Sanitized;
 
 // The toon material's class.
 const Class_ID ToonMtlClassID(0x20160205, 0x081454de);

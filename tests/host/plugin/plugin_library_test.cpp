@@ -28,6 +28,7 @@
 #include "host/ref/reference_target.h"
 #include "host/res/module_image.h"
 #include "host/testkit/host_fixture.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -366,14 +367,7 @@ TEST_F(DlopenLoad, AProtectedRangeIsHeldToThePagesTheSegmentsMap) {
 
 // Under the sanitizers the thousands of changed files take minutes; the default tree runs
 // them.
-// (g++ names the sanitizers by macros, clang by features.)
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool Sanitized = false;
-#endif
+using lnt4test::Sanitized;
 
 // A changed bit in the first 4 KiB of a module (its headers, notes, hash table, symbols,
 // strings, versions and relocations) never crashes the loader: the check refuses the file,
