@@ -12,10 +12,5 @@ function(lnt4_plugin_layer target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE lnt4_warnings)
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
                                                VISIBILITY_INLINES_HIDDEN ON)
-    # The floors share their flags, so they share the bottom floor's precompiled header.
-    if(target STREQUAL "lnt4_frame")
-        lnt4_unity_library(${target})
-    else()
-        lnt4_unity_library(${target} PCH_FROM lnt4_frame)
-    endif()
+    lnt4_unity_library(${target})
 endfunction()

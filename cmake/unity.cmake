@@ -5,10 +5,7 @@
 option(LNT4_UNITY_LIBS "Compile the libraries in unity batches" ON)
 set(LNT4_UNITY_LIB_BATCH 8 CACHE STRING "Source files per unity batch of a library (0: all)")
 
-# PCH_FROM: a library of the same flags whose precompiled header this one takes.
 function(lnt4_unity_library target)
-    cmake_parse_arguments(ARG "" "PCH_FROM" "" ${ARGN})
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${LNT4_UNITY_LIBS}
                                                UNITY_BUILD_BATCH_SIZE ${LNT4_UNITY_LIB_BATCH})
-    lnt4_library_pch(${target} REUSE_FROM ${ARG_PCH_FROM})
 endfunction()
