@@ -60,6 +60,8 @@ Plane PlaneState(const Point3& n, const Point3& corner) {
 
 // Leaves of the pencil tree hold this many faces or fewer.
 constexpr std::int32_t PencilLeafFaces = 8;
+// Leaves of the tree over the pencils hold this many pencils or fewer.
+constexpr std::int32_t GroupLeafPencils = 4;
 
 }  // namespace
 
@@ -217,6 +219,7 @@ FacePencils::FacePencils(const ISectTree& tree, const RenderFace* faces, const P
                 direction = std::atan2(face.m[0] * w[0] + face.m[1] * w[1] + face.m[2] * w[2],
                                        face.m[0] * u[0] + face.m[1] * u[1] + face.m[2] * u[2]);
             }
+            pencil.box.Extend(record.box);
             byDirection.emplace_back(direction, static_cast<std::int32_t>(pencil.faces.size()));
             pencil.faces.push_back(face);
         }
@@ -233,6 +236,12 @@ FacePencils::FacePencils(const ISectTree& tree, const RenderFace* faces, const P
         kept.push_back(std::move(pencil));
     }
     pencils = std::move(kept);
+    if (!pencils.empty()) {
+        groupOrder.resize(pencils.size());
+        for (std::size_t k = 0; k < pencils.size(); ++k)
+            groupOrder[k] = static_cast<std::int32_t>(k);
+        BuildGroup(0, static_cast<std::int32_t>(pencils.size()));
+    }
     // Children follow their parents: backwards, every child is done before its parent.
     for (std::size_t i = nodeCount; i-- > 0;) {
         const ISectNode& node = tree.nodes[i];
@@ -278,6 +287,39 @@ std::int32_t FacePencils::BuildNode(Pencil& pencil, std::int32_t begin, std::int
         }
     }
     pencil.nodes[static_cast<std::size_t>(index)] = node;
+    return index;
+}
+
+std::int32_t FacePencils::BuildGroup(std::int32_t begin, std::int32_t end) {
+    const auto index = static_cast<std::int32_t>(groups.size());
+    groups.emplace_back();
+    Group group;
+    group.begin = begin;
+    group.end = end;
+    Box2 centres;
+    for (std::int32_t i = begin; i < end; ++i) {
+        const Box2& box =
+            pencils[static_cast<std::size_t>(groupOrder[static_cast<std::size_t>(i)])].box;
+        group.box.Extend(box);
+        centres.Extend(box.Center());  // a NaN centre leaves the box as it was
+    }
+    if (end - begin > GroupLeafPencils) {
+        // Halves by the centres along the longer side; a median split keeps the tree
+        // balanced, so a visit's stack stays shallow.
+        const bool alongX = centres.Width() >= centres.Height();
+        auto centre = [&](std::int32_t k) {
+            const Point2 c = pencils[static_cast<std::size_t>(k)].box.Center();
+            const float v = alongX ? c.x : c.y;
+            return std::isnan(v) ? 0.0f : v;  // a box open both ways has no centre
+        };
+        const std::int32_t middle = begin + (end - begin) / 2;
+        std::nth_element(groupOrder.begin() + begin, groupOrder.begin() + middle,
+                         groupOrder.begin() + end,
+                         [&](std::int32_t x, std::int32_t y) { return centre(x) < centre(y); });
+        group.left = BuildGroup(begin, middle);
+        group.right = BuildGroup(middle, end);
+    }
+    groups[static_cast<std::size_t>(index)] = group;
     return index;
 }
 

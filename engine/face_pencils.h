@@ -42,12 +42,19 @@ public:
         return leafOf[static_cast<std::size_t>(position)];
     }
 
+    // What one visit looked at: nodes of the tree over the pencils, and pencils entered.
+    struct VisitCost {
+        std::int64_t groups = 0;
+        std::int64_t pencils = 0;
+    };
+
     // Calls take(position) for the pencil positions whose screen triangle may hold s and,
     // with eyeSegment, whose plane may separate the camera origin from point (never a face
     // whose plane test cannot pass at all). Stops when take answers true, and answers
     // whether it did.
     template <typename Take>
-    bool Visit(Point2 s, const Point3& point, bool eyeSegment, Take&& take) const;
+    bool Visit(Point2 s, const Point3& point, bool eyeSegment, Take&& take,
+               VisitCost* cost = nullptr) const;
 
 private:
     // Per corner order (hinge forwards, backwards): the box of the third screen corners;
@@ -80,21 +87,36 @@ private:
     struct Pencil {
         Point2 a;  // the hinge on screen, as the records hold it
         Point2 b;
+        Box2 box;                               // of its records' boxes
         double reference[3] = {0.0, 0.0, 0.0};  // camera space, near the hinge
         std::vector<Face> faces;                // by plane direction
         std::vector<Node> nodes;                // node 0 is the root
     };
 
+    // Pencils whose records' boxes miss a point hold no face that can answer for it (a
+    // record's box is the first thing the point test asks), so a tree over those boxes keeps
+    // a question from looking at every pencil of an object with many.
+    struct Group {
+        Box2 box;
+        std::int32_t begin = 0;  // into groupOrder
+        std::int32_t end = 0;
+        std::int32_t left = -1;  // -1: a leaf
+        std::int32_t right = -1;
+    };
+
     std::int32_t BuildNode(Pencil& pencil, std::int32_t begin, std::int32_t end);
+    std::int32_t BuildGroup(std::int32_t begin, std::int32_t end);
     template <typename Take>
     bool VisitPencil(const Pencil& pencil, Point2 s, const Point3& point, bool eyeSegment,
                      Take&& take) const;
 
     std::vector<Pencil> pencils;
-    std::vector<std::int32_t> pencilOf;  // per position; -1 for none
-    std::vector<std::int32_t> leafOf;    // per position
-    std::vector<std::int32_t> parent;    // per node; -1 for the root
-    std::vector<bool> pencilOnly;        // per node
+    std::vector<Group> groups;             // groups[0] is the root
+    std::vector<std::int32_t> groupOrder;  // pencil indices
+    std::vector<std::int32_t> pencilOf;    // per position; -1 for none
+    std::vector<std::int32_t> leafOf;      // per position
+    std::vector<std::int32_t> parent;      // per node; -1 for the root
+    std::vector<bool> pencilOnly;          // per node
 };
 
 namespace FacePencilBounds {
@@ -139,9 +161,28 @@ inline double CrossBound(const double low[2], const double high[2], Point2 s, Po
 }  // namespace FacePencilBounds
 
 template <typename Take>
-bool FacePencils::Visit(Point2 s, const Point3& point, bool eyeSegment, Take&& take) const {
-    for (const Pencil& pencil : pencils) {
-        if (VisitPencil(pencil, s, point, eyeSegment, take)) return true;
+bool FacePencils::Visit(Point2 s, const Point3& point, bool eyeSegment, Take&& take,
+                        VisitCost* cost) const {
+    if (groups.empty()) return false;
+    std::int32_t stack[64];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const Group& group = groups[static_cast<std::size_t>(stack[--depth])];
+        if (cost != nullptr) ++cost->groups;
+        if (!group.box.Contains(s)) continue;
+        if (group.left >= 0) {
+            stack[depth++] = group.right;
+            stack[depth++] = group.left;
+            continue;
+        }
+        for (std::int32_t i = group.begin; i < group.end; ++i) {
+            const Pencil& pencil =
+                pencils[static_cast<std::size_t>(groupOrder[static_cast<std::size_t>(i)])];
+            if (!pencil.box.Contains(s)) continue;
+            if (cost != nullptr) ++cost->pencils;
+            if (VisitPencil(pencil, s, point, eyeSegment, take)) return true;
+        }
     }
     return false;
 }

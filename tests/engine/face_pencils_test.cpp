@@ -153,6 +153,83 @@ TEST(FacePencils, VisitEveryFaceTheTestsAccept) {
     }
 }
 
+// One object of side x side small two-sided fans, each just big enough for a pencil, side by side
+// on screen: hinges (x, y, 0)-(x, y + 0.5, 0), blades reaching 0.4 around them.
+std::unique_ptr<Scene> FanGridScene(int side) {
+    std::vector<Point3> vertices;
+    std::vector<RenderFace> faces;
+    const int blades = FacePencils::MinFaces;
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) {
+            const float x = static_cast<float>(i - side / 2) + 0.5f;
+            const float y = static_cast<float>(j - side / 2) + 0.5f;
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            vertices.push_back({x, y, 0});
+            vertices.push_back({x, y + 0.5f, 0});
+            for (int b = 0; b < blades; ++b) {
+                const double angle = 2.0 * std::numbers::pi * b / blades;
+                vertices.push_back({x + 0.4f * static_cast<float>(std::cos(angle)), y + 0.25f,
+                                    0.4f * static_cast<float>(std::sin(angle))});
+                faces.push_back(DetectionFixtures::Face(base, base + 1,
+                                                        base + 2 + static_cast<std::uint32_t>(b),
+                                                        RenderFaceFlag::TwoSided));
+            }
+        }
+    }
+    return DetectionFixtures::MakeScene({SceneMaker::MakeObject(
+        std::move(vertices), std::move(faces), Pose(0, 0, {0, 0, -4.0f * side}))});
+}
+
+// Many pencils in one object: a question looks only at those near its point, and still
+// visits every face the tests accept.
+TEST(FacePencils, ManyPencilsAreLookedAtOnlyNearThePoint) {
+    constexpr int Side = 16;
+    constexpr int Blades = FacePencils::MinFaces;
+    FanRig rig(FanGridScene(Side));
+    const FacePencils pencils = rig.Pencils();
+    const std::vector<std::int32_t> positions = rig.OccluderPositions();
+    int outside = 0;
+    for (const std::int32_t p : positions)
+        outside += pencils.InPencil(p) ? 0 : 1;
+    ASSERT_EQ(outside, 0);
+    ASSERT_EQ(positions.size(), static_cast<std::size_t>(Side * Side * Blades));
+    Rng rng(11);
+    FacePencils::VisitCost cost;
+    int questions = 0;
+    int accepted = 0;
+    for (int k = 0; k < Side * Side; k += 7) {
+        const auto base = static_cast<std::size_t>(k * (Blades + 2));
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t end = base + static_cast<std::size_t>(rng.Below(2));
+            const std::size_t v = base + 2 + static_cast<std::size_t>(rng.Below(Blades));
+            const float t = rng.Uniform(0.0f, 1.0f);
+            const Point2 s = rig.screen[end] + (rig.screen[v] - rig.screen[end]) * t;
+            const Point3 point =
+                0.9999f * (rig.camera[end] + t * (rig.camera[v] - rig.camera[end]));
+            for (const bool eyeSegment : {false, true}) {
+                ++questions;
+                std::set<std::int32_t> seen;
+                pencils.Visit(
+                    s, point, eyeSegment,
+                    [&](std::int32_t p) {
+                        EXPECT_TRUE(seen.insert(p).second) << "visited twice: " << p;
+                        return false;
+                    },
+                    &cost);
+                for (const std::int32_t p : positions) {
+                    if (!rig.Holds(p, s) || (eyeSegment && !rig.Separates(p, point))) continue;
+                    ++accepted;
+                    EXPECT_TRUE(seen.count(p) != 0) << "missed " << p;
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted, questions);
+    // Without the tree over the pencils every question entered all 256 of them.
+    EXPECT_LE(cost.pencils, static_cast<std::int64_t>(questions) * 4);
+    EXPECT_LE(cost.groups, static_cast<std::int64_t>(questions) * 48);
+}
+
 // Stops at the first face the caller takes.
 TEST(FacePencils, StopsWhenTaken) {
     FanRig rig(FanScene(256, false, true));
