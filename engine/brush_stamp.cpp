@@ -1,6 +1,7 @@
 #include "engine/brush_stamp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/blend_mode.h"
@@ -11,6 +12,10 @@
 #include "engine/random16.h"
 #include "engine/render_object.h"
 #include "engine/texmap_interface.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Lnt4Lib {
 namespace {
@@ -132,6 +137,96 @@ bool PlainSamples(const DrawLineThreadContext& context) {
            !brush.alphaReductionCurve && !brush.sizeMap && !brush.colorMap;
 }
 
+#if defined(__GNUC__)
+// Four columns of a row at once. Each lane does the IEEE single operations of the
+// one-column loop in the same order (there is no fused multiply-add without -march), so
+// every column gets the same bits either way.
+using FloatLanes = float __attribute__((vector_size(16)));
+using MaskLanes = std::int32_t __attribute__((vector_size(16)));
+using IndexLanes = std::uint32_t __attribute__((vector_size(16)));
+constexpr int ColumnLanes = 4;
+
+// Lane by lane: where m is set, a, else b.
+inline FloatLanes Select(MaskLanes m, FloatLanes a, FloatLanes b) {
+    return reinterpret_cast<FloatLanes>((m & reinterpret_cast<MaskLanes>(a)) |
+                                        (~m & reinterpret_cast<MaskLanes>(b)));
+}
+
+// Bit i set where lane i of m is set.
+inline unsigned LaneBits(MaskLanes m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
+#else
+    return (m[0] & 1u) | (m[1] & 2u) | (m[2] & 4u) | (m[3] & 8u);
+#endif
+}
+
+// The columns [from, to) of row y of a plain piece. A first pass over four columns at a
+// time finds which of them the capsule reaches, with their coverage along the body and
+// their depth, so the many columns at a row's ends that it misses cost a quarter of a
+// test each; the stamps then go in one by one, in column order.
+void StampPlainColumns(const DrawLineSegment& seg, StrokeStamps::Row& row, bool joined,
+                       std::int32_t key, Point2 n, float invO, float f, float softness,
+                       const ColorRgb& color, int y, int from, int to) {
+    const Point2 s = seg.start;
+    const Point2 d = seg.d;
+    const float cy = static_cast<float>(y) + 0.5f - s.y;
+    const float cyDx = cy * d.x;
+    const float cyNx = cy * n.x;
+    const float z0 = seg.startDepth;
+    const float z1 = seg.endDepth;
+    const float z0z1 = z0 * z1;
+    const float zChange = z0 - z1;
+    const bool orthographic = seg.projection == ProjectionOrthographic;
+    const MaskLanes laneIndex{0, 1, 2, 3};
+    const MaskLanes noSign = MaskLanes{} + 0x7FFFFFFF;
+    const FloatLanes zero{};
+    const FloatLanes one = zero + 1.0f;
+    for (int x0 = from; x0 < to; x0 += ColumnLanes) {
+        // Lanes past `to` are never stamped; unsigned, so they wrap rather than overflow.
+        const auto columns = reinterpret_cast<MaskLanes>(reinterpret_cast<IndexLanes>(laneIndex) +
+                                                         static_cast<std::uint32_t>(x0));
+        const FloatLanes cx = __builtin_convertvector(columns, FloatLanes) + 0.5f - s.x;
+        const FloatLanes across = (cx * d.y - cyDx) * invO;
+        const FloatLanes along = (cx * n.y - cyNx) * invO;
+        MaskLanes reached = (across >= -1.0f) & (across <= 1.0f) & (laneIndex < to - x0);
+        if (joined) reached &= ~(along <= 0.0f);
+        unsigned reachedBits = LaneBits(reached);
+        if (reachedBits == 0) continue;
+        // Coverage across the body.
+        const FloatLanes absAcross =
+            reinterpret_cast<FloatLanes>(reinterpret_cast<MaskLanes>(across) & noSign);
+        const FloatLanes g = f - absAcross * f;
+        const FloatLanes soft = g * softness;
+        const FloatLanes body = Select(g > 0.0f, Select(one < soft, one, soft), zero);
+        const MaskLanes inBody = (along >= 0.0f) & (along <= 1.0f);
+        // Depth at the clamped place along the piece.
+        const FloatLanes a = Select(along < 0.0f, zero, Select(one < along, one, along));
+        FloatLanes inner;
+        if (orthographic) {
+            inner = (1.0f - a) * z0 + a * z1;
+        } else {
+            const FloatLanes denominator = zChange * a + z1;
+            inner = Select(denominator == 0.0f, zero, z0z1 / denominator);
+        }
+        const FloatLanes depth = Select(a <= 0.0f, zero + z0, Select(a >= 1.0f, zero + z1, inner));
+        const unsigned bodyBits = LaneBits(inBody);
+        for (; reachedBits != 0; reachedBits &= reachedBits - 1) {
+            const int i = std::countr_zero(reachedBits);
+            const int x = x0 + i;
+            float alpha = body[i];
+            if (((bodyBits >> i) & 1u) == 0) {
+                const Point2 c{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+                const Point2 rel = c - (along[i] < 0.0f ? s : seg.end);
+                alpha = EllipseCoverage(Dot(rel, seg.r1), Dot(rel, seg.r2), seg.radius, softness,
+                                        seg.sx, seg.sy);
+            }
+            if (alpha != 0.0f) row.Add(x, color, alpha, depth[i], key);
+        }
+    }
+}
+#endif
+
 // The capsule of a solid piece, row by row. A plain piece's samples differ only in depth
 // and coverage, so its loop evaluates neither factors nor colour per sample.
 template <bool Plain>
@@ -147,11 +242,19 @@ void StampSolidRows(DrawLineThreadContext& context, bool joined, std::int32_t ke
     const float softness = context.drawContext.softness;
     const ColorRgb plainColor = Plain ? SegmentColor(context) : ColorRgb{};
     const PieceDepth pieceDepth(seg);
+    const SolidRowSpans spans(colFrom, colTo, s.x, d, invO);
     for (int y = rowFrom; y < rowTo; ++y) {
         const float cy = static_cast<float>(y) + 0.5f - s.y;
-        const ColumnSpan span = SolidRowSpan(colFrom, colTo, cy, s.x, d, invO);
+        const ColumnSpan span = spans.Row(cy);
         if (span.from >= span.to) continue;
         StrokeStamps::Row row = context.stamps.RowAt(y - context.bandTop);
+#if defined(__GNUC__)
+        if constexpr (Plain) {
+            StampPlainColumns(seg, row, joined, key, n, invO, f, softness, plainColor, y, span.from,
+                              span.to);
+            continue;
+        }
+#endif
         for (int x = span.from; x < span.to; ++x) {
             const float cx = static_cast<float>(x) + 0.5f - s.x;
             const float across = (cx * d.y - cy * d.x) * invO;
@@ -282,20 +385,24 @@ void StampTips(DrawLineThreadContext& context, bool joined, std::int32_t key) {
 
 }  // namespace
 
-ColumnSpan SolidRowSpan(int colFrom, int colTo, float cy, float startX, Point2 d, float invO) {
-    const double sx = startX;
+SolidRowSpans::SolidRowSpans(int colFrom, int colTo, float startX, Point2 d, float invO)
+    : colFrom(colFrom), colTo(colTo), startX(startX), crossX(static_cast<double>(d.x) * invO) {
     const double a = static_cast<double>(d.y) * invO;  // across per column
-    const double b = -static_cast<double>(cy) * d.x * invO;
-    if (std::fabs(a) < 1e-30) return {colFrom, colTo};
-    double lo = (-1.0 - b) / a;
-    double hi = (1.0 - b) / a;
+    flat = std::fabs(a) < 1e-30;
+    columnsPerAcross = flat ? 0.0 : 1.0 / a;
+    edgeReach = std::max(std::fabs(colFrom + 0.5 - startX), std::fabs(colTo + 0.5 - startX));
+}
+
+ColumnSpan SolidRowSpans::Row(float cy) const {
+    if (flat) return {colFrom, colTo};
+    const double b = -static_cast<double>(cy) * crossX;
+    double lo = (-1.0 - b) * columnsPerAcross;
+    double hi = (1.0 - b) * columnsPerAcross;
     if (lo > hi) std::swap(lo, hi);
-    const double reach =
-        std::max(std::fabs(colFrom + 0.5 - sx), std::fabs(colTo + 0.5 - sx)) + std::fabs(b / a);
-    const double margin = 2.0 + 1e-6 * reach;
+    const double margin = 2.0 + 1e-6 * (edgeReach + std::fabs(b * columnsPerAcross));
     // Columns whose cx lies in [lo, hi], widened.
-    const double first = std::floor(lo + sx - 0.5 - margin);
-    const double last = std::ceil(hi + sx - 0.5 + margin) + 1.0;
+    const double first = std::floor(lo + startX - 0.5 - margin);
+    const double last = std::ceil(hi + startX - 0.5 + margin) + 1.0;
     if (!std::isfinite(first) || !std::isfinite(last)) return {colFrom, colTo};
     ColumnSpan span;
     span.from = first <= colFrom ? colFrom : first >= colTo ? colTo : static_cast<int>(first);

@@ -129,12 +129,25 @@ struct ColumnSpan {
     int from = 0;
     int to = 0;
 };
-// The columns of [colFrom, colTo) of a row of a solid piece whose sample centres may lie
-// within the piece's band: every column outside the span fails the stamping's own test
-// |across| <= 1, across = ((x + 0.5 - startX) d.y - cy d.x) invO, cy the row's centre
-// less startY. The span is widened far beyond the float arithmetic of that test, which
-// still decides each column inside it.
-ColumnSpan SolidRowSpan(int colFrom, int colTo, float cy, float startX, Point2 d, float invO);
+// The columns of [colFrom, colTo) of each row of a solid piece whose sample centres may lie
+// within the piece's band: every column outside a row's span fails the stamping's own test
+// |across| <= 1, across = ((x + 0.5 - startX) d.y - cy d.x) invO, cy the row's centre less
+// startY. The spans are widened far beyond the float arithmetic of that test, which still
+// decides each column inside them; what the rows share is worked out once per piece.
+class SolidRowSpans {
+public:
+    SolidRowSpans(int colFrom, int colTo, float startX, Point2 d, float invO);
+    ColumnSpan Row(float cy) const;
+
+private:
+    int colFrom;
+    int colTo;
+    double startX;
+    double crossX;            // d.x invO: across per unit of cy, negated
+    bool flat;                // across does not change along a row
+    double columnsPerAcross;  // 1 / (d.y invO)
+    double edgeReach;         // of the farthest end column from startX
+};
 // 1 for no reduction; otherwise the reduction's curve at the point's distance parameter.
 float EvaluateReduction(const ReductionSettings* reduction, const Point3& cameraPoint,
                         const Scene& scene);

@@ -80,6 +80,21 @@ public:
     // Keeps every block for reuse.
     void Clear() { count = 0; }
 
+    // Calls f on every item from index `first` on, in order, a block at a time: a loop over
+    // many items then finds each one's block once per block rather than once per item.
+    template <typename F>
+    void ForEachFrom(std::size_t first, F&& f) {
+        while (first < count) {
+            const std::size_t b = BlockOf(first);
+            const std::size_t end = std::min(count, BlockStart(b + 1));
+            T* block = blocks[b].get();
+            const std::size_t start = BlockStart(b);
+            for (std::size_t i = first; i < end; ++i)
+                f(block[i - start]);
+            first = end;
+        }
+    }
+
     // Cuts the blocks made from now on out of `arena`, which must outlive them, instead of
     // taking each from the free store; for arrays that several workers grow at once. Their
     // items start out unset, as items reused after a Clear do.

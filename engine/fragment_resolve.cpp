@@ -69,10 +69,23 @@ struct BandResolver::Scratch {
     // instead of each chasing the row's heads and records, scattered in stroke order.
     class PackedSampleRow {
     public:
+        // A supersample's samples: the first in line, as most supersamples hold just one, so
+        // the gather reads it with no indirection.
         struct Cell {
-            std::int32_t begin;  // the supersample's run in the samples
+            float opacity;
+            float depth;
+            float redSum;
+            float greenSum;
+            float blueSum;
+            float opacitySum;
+            std::int32_t key;
+            std::int32_t more;  // -1: the first is all there is; else its entry in rests
+        };
+        // The rest of a supersample's samples, and the largest opacity of them all.
+        struct Rest {
+            std::int32_t begin;  // the run in Samples()
             std::int32_t end;
-            float largest;  // the largest opacity in the run, 0 for none
+            float largest;
         };
 
         std::int32_t Row() const { return row; }
@@ -94,6 +107,7 @@ struct BandResolver::Scratch {
             if (cells.size() < static_cast<std::size_t>(layer.width))
                 cells.resize(static_cast<std::size_t>(layer.width));
             samples.clear();
+            rests.clear();
             // The head blocks and the records both lie where the strokes left them: fetch a
             // block's heads two blocks ahead and its first records one block ahead, so the
             // misses overlap instead of each being waited out in turn.
@@ -119,16 +133,28 @@ struct BandResolver::Scratch {
                                                                   << (first & 63);
                 for (std::uint32_t bits = marked; bits != 0; bits &= bits - 1) {
                     const std::int32_t i = std::countr_zero(bits);
-                    const auto begin = static_cast<std::int32_t>(samples.size());
-                    float largest = 0.0f;
-                    for (std::int32_t n = block[i]; n >= 0;) {
-                        const SampleFragment& s = records[static_cast<std::size_t>(n)];
-                        samples.push_back(s);
-                        largest = std::max(largest, s.opacity);
-                        n = s.next;
+                    const SampleFragment& s = records[static_cast<std::size_t>(block[i])];
+                    Cell& cell = cells[static_cast<std::size_t>(first + i)];
+                    static_assert(sizeof(Cell) == sizeof(SampleFragment) &&
+                                  offsetof(Cell, more) == offsetof(SampleFragment, next));
+                    std::memcpy(&cell, &s, sizeof cell);
+                    // The largest opacity starts from 0, as a sum of weighted opacities
+                    // would: a lone sample whose opacity is not that largest (a negative or
+                    // NaN one) keeps an empty rest to hold it.
+                    if (s.next < 0 && s.opacity >= 0.0f) {
+                        cell.more = -1;
+                        continue;
                     }
-                    cells[static_cast<std::size_t>(first + i)] = {
-                        begin, static_cast<std::int32_t>(samples.size()), largest};
+                    const auto begin = static_cast<std::int32_t>(samples.size());
+                    float largest = std::max(0.0f, s.opacity);
+                    for (std::int32_t n = s.next; n >= 0;) {
+                        const SampleFragment& r = records[static_cast<std::size_t>(n)];
+                        samples.push_back(r);
+                        largest = std::max(largest, r.opacity);
+                        n = r.next;
+                    }
+                    cell.more = static_cast<std::int32_t>(rests.size());
+                    rests.push_back({begin, static_cast<std::int32_t>(samples.size()), largest});
                 }
             }
         }
@@ -158,6 +184,9 @@ struct BandResolver::Scratch {
         }
         // Only where Occupied has the bit.
         const Cell& CellAt(std::int32_t sx) const { return cells[static_cast<std::size_t>(sx)]; }
+        const Rest& RestOf(const Cell& cell) const {
+            return rests[static_cast<std::size_t>(cell.more)];
+        }
         const SampleFragment* Samples() const { return samples.data(); }
 
     private:
@@ -195,7 +224,8 @@ struct BandResolver::Scratch {
         PooledList<HeadBlock> present;       // the blocks of heads that hold some
         PooledList<std::uint64_t> occupied;  // bit sx where supersample sx holds samples
         UnfilledList<Cell> cells;            // by sample column; set only where occupied
-        PooledList<SampleFragment> samples;  // copies; their next is not used
+        PooledList<Rest> rests;              // of the cells holding more than one sample
+        PooledList<SampleFragment> samples;  // the rests' copies; their next is not used
     };
 
     // The colour and opacity sums of a record (red, green, blue, opacitySum), one lane each:
@@ -253,6 +283,7 @@ struct BandResolver::Scratch {
         PooledList<ColorFloat> mainCopy;
         PooledList<ColorFloat> own;
         PooledList<const PixelFragment*> sorted;
+        PooledList<const ResolvedRecord*> sortedMade;
     };
 
     struct WindowRow {
@@ -266,11 +297,9 @@ struct BandResolver::Scratch {
     PooledList<ResolvedRecord> made;     // the pixel's
     PooledList<PackedSampleRow> packed;  // by sample row mod kernel size
     PooledList<WindowRow> windowRows;
-    // The composite's rows, and a resolved row's pixels and records (see CompositeSink).
+    // The composite's rows, and a resolved row's pixels (see CompositeSink).
     CompositeRows compositeRows;
     PooledList<std::int32_t> resolvedColumns;
-    PooledList<PixelFragment> records;  // the row's, pixel after pixel
-    PooledList<std::size_t> starts;     // by pixel: its first record
 
     static std::uint64_t BytesAt(const std::uint8_t* bytes) {
         std::uint64_t word;
@@ -351,19 +380,23 @@ using ResolvedRecord = BandResolver::Scratch::ResolvedRecord;
 using MarkRun = BandResolver::Scratch::MarkRun;
 using CompositeRows = BandResolver::Scratch::CompositeRows;
 
-// A sample's colour and opacity sums, which lie side by side in its record.
-inline BandResolver::Scratch::SumLanes SampleSums(const SampleFragment& s) {
-    static_assert(offsetof(SampleFragment, greenSum) == offsetof(SampleFragment, redSum) + 4 &&
-                  offsetof(SampleFragment, blueSum) == offsetof(SampleFragment, redSum) + 8 &&
-                  offsetof(SampleFragment, opacitySum) == offsetof(SampleFragment, redSum) + 12);
+using Cell = PackedSampleRow::Cell;
+
+// A sample's colour and opacity sums, which lie side by side in its record (a SampleFragment
+// or a Cell).
+template <typename Sample>
+inline BandResolver::Scratch::SumLanes SampleSums(const Sample& s) {
+    static_assert(offsetof(Sample, greenSum) == offsetof(Sample, redSum) + 4 &&
+                  offsetof(Sample, blueSum) == offsetof(Sample, redSum) + 8 &&
+                  offsetof(Sample, opacitySum) == offsetof(Sample, redSum) + 12);
     BandResolver::Scratch::SumLanes sums;
-    std::memcpy(&sums, reinterpret_cast<const char*>(&s) + offsetof(SampleFragment, redSum),
-                sizeof sums);
+    std::memcpy(&sums, reinterpret_cast<const char*>(&s) + offsetof(Sample, redSum), sizeof sums);
     return sums;
 }
 
-// Adds w x s to the pixel's record of s's key.
-inline void AddToRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
+// Adds w x s to the pixel's record of s's key; answers w x s's opacity.
+template <typename Sample>
+inline float AddToRecord(ResolvedRecord& entry, const Sample& s, float w) {
     const float weighted = w * s.opacity;
     entry.sums += w * SampleSums(s);
     entry.opacity += weighted;
@@ -373,16 +406,19 @@ inline void AddToRecord(ResolvedRecord& entry, const SampleFragment& s, float w)
     } else if (weighted == entry.largest) {
         entry.depth = std::max(entry.depth, s.depth);
     }
+    return weighted;
 }
 
-// The pixel's first sample of s's key starts its record.
-inline void StartRecord(ResolvedRecord& entry, const SampleFragment& s, float w) {
+// The pixel's first sample of s's key starts its record; answers w x s's opacity.
+template <typename Sample>
+inline float StartRecord(ResolvedRecord& entry, const Sample& s, float w) {
     const float weighted = w * s.opacity;
     entry.sums = w * SampleSums(s);
     entry.opacity = weighted;
     entry.depth = s.depth;
     entry.key = s.key;
     entry.largest = weighted;
+    return weighted;
 }
 
 }  // namespace
@@ -397,8 +433,8 @@ namespace {
 using WindowRow = BandResolver::Scratch::WindowRow;
 
 // Where a window's walk stands: window row `row`, the supersamples from `base` on (up to
-// Span of them), supersample sx of those, its record `record`, and `rest`, the occupied
-// supersamples of that stretch after sx.
+// Span of them), supersample sx of those and its sample `record` (0 the cell's own, i the
+// rest's i - 1st), and `rest`, the occupied supersamples of that stretch after sx.
 struct WindowSpot {
     std::size_t row = 0;
     std::int32_t base = 0;
@@ -416,7 +452,8 @@ struct WindowColumns {
 
 // Adds a sample to the pixel's record of its key, or starts one: keys in the order the window
 // meets them.
-inline void AddToKey(PooledList<ResolvedRecord>& made, const SampleFragment& sample, float w) {
+template <typename Sample>
+inline void AddToKey(PooledList<ResolvedRecord>& made, const Sample& sample, float w) {
     ResolvedRecord* entry = made.data();
     ResolvedRecord* const end = entry + made.size();
     while (entry != end && entry->key != sample.key)
@@ -425,6 +462,20 @@ inline void AddToKey(PooledList<ResolvedRecord>& made, const SampleFragment& sam
         AddToRecord(*entry, sample, w);
     else
         StartRecord(made.emplace_back(), sample, w);
+}
+
+// A supersample's samples from its `record`th on, each to its key's record in made; answers
+// the supersample's largest opacity.
+[[gnu::always_inline]] inline float AddCellToKeys(const PackedSampleRow& row, const Cell& cell,
+                                                  std::int32_t record, float w,
+                                                  PooledList<ResolvedRecord>& made) {
+    if (record == 0) AddToKey(made, cell, w);
+    if (cell.more < 0) return cell.opacity;
+    const PackedSampleRow::Rest& rest = row.RestOf(cell);
+    const SampleFragment* samples = row.Samples();
+    for (std::int32_t i = rest.begin + std::max(record - 1, 0); i < rest.end; ++i)
+        AddToKey(made, samples[i], w);
+    return rest.largest;
 }
 
 // The window's walk from `spot` on, for a pixel of several keys: each sample to its key's
@@ -441,25 +492,18 @@ void GatherKeysFrom(std::span<const WindowRow> rows, WindowColumns window, Windo
     float total = sum;
     if (spot.sx >= 0) {
         const PackedSampleRow& row = *rows[r].samples;
-        const PackedSampleRow::Cell& cell = row.CellAt(spot.sx);
         const float w = rows[r].weights[spot.sx - window.left];
-        for (std::int32_t i = spot.record; i < cell.end; ++i)
-            AddToKey(made, row.Samples()[i], w);
-        total += w * cell.largest;
+        total += w * AddCellToKeys(row, row.CellAt(spot.sx), spot.record, w, made);
     }
     for (;;) {
         const PackedSampleRow& row = *rows[r].samples;
-        const SampleFragment* records = row.Samples();
         const float* weights = rows[r].weights - window.left;  // by sample column
         for (;;) {
             while (bits != 0) {
                 const std::int32_t sx = base + std::countr_zero(bits);
                 bits &= bits - 1;
-                const PackedSampleRow::Cell& cell = row.CellAt(sx);
                 const float w = weights[sx];
-                for (std::int32_t i = cell.begin; i < cell.end; ++i)
-                    AddToKey(made, records[i], w);
-                total += w * cell.largest;
+                total += w * AddCellToKeys(row, row.CellAt(sx), 0, w, made);
             }
             base += Span;
             if (base >= window.to) break;
@@ -488,44 +532,67 @@ inline bool GatherWindow(std::span<const WindowRow> rows, std::int32_t windowLef
         return !made.empty();
     }
     const PackedSampleRow::Stretch stretch = PackedSampleRow::StretchOf(colFrom, colTo);
+    std::size_t r = 0;
+    std::uint64_t bits = rows[0].samples->Occupied(stretch);
+    while (bits == 0) {
+        if (++r == rows.size()) return false;
+        bits = rows[r].samples->Occupied(stretch);
+    }
+    const PackedSampleRow* row = rows[r].samples;
+    const float* weights = rows[r].weights - windowLeft;  // by sample column
+    // The window's first occupied supersample starts the record.
+    std::int32_t sx = colFrom + std::countr_zero(bits);
+    bits &= bits - 1;
+    const Cell* cell = &row->CellAt(sx);
+    float w = weights[sx];
     ResolvedRecord first;
-    bool any = false;
+    float weighted = StartRecord(first, *cell, w);  // the cell's own sample's
     float total = 0.0f;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const PackedSampleRow& row = *rows[r].samples;
-        const SampleFragment* records = row.Samples();
-        const float* weights = rows[r].weights - windowLeft;  // by sample column
-        std::uint64_t bits = row.Occupied(stretch);
-        while (bits != 0) {
-            const std::int32_t sx = colFrom + std::countr_zero(bits);
-            bits &= bits - 1;
-            // An occupied supersample holds one record at least.
-            const PackedSampleRow::Cell& cell = row.CellAt(sx);
-            const float w = weights[sx];
-            std::int32_t i = cell.begin;
-            if (!any) {
-                StartRecord(first, records[i++], w);
-                any = true;
-            }
-            for (; i < cell.end; ++i) {
-                if (records[i].key != first.key) {
+    for (;;) {
+        // The cell's own sample is in; then its rest. A lone sample is its largest.
+        if (cell->more < 0) {
+            total += weighted;
+        } else {
+            const PackedSampleRow::Rest& rest = row->RestOf(*cell);
+            const SampleFragment* samples = row->Samples();
+            for (std::int32_t i = rest.begin; i < rest.end; ++i) {
+                if (samples[i].key != first.key) {
                     made.push_back(first);
                     sum = total;
-                    GatherKeysFrom(rows, window, {r, colFrom, sx, i, bits}, made, sum);
+                    GatherKeysFrom(rows, window, {r, colFrom, sx, i - rest.begin + 1, bits}, made,
+                                   sum);
                     return true;
                 }
-                AddToRecord(first, records[i], w);
+                AddToRecord(first, samples[i], w);
             }
-            total += w * cell.largest;
+            total += w * rest.largest;
         }
+        while (bits == 0) {
+            if (++r == rows.size()) {
+                made.push_back(first);
+                sum = total;
+                return true;
+            }
+            row = rows[r].samples;
+            weights = rows[r].weights - windowLeft;
+            bits = row->Occupied(stretch);
+        }
+        sx = colFrom + std::countr_zero(bits);
+        bits &= bits - 1;
+        cell = &row->CellAt(sx);
+        w = weights[sx];
+        if (cell->key != first.key) {
+            made.push_back(first);
+            sum = total;
+            GatherKeysFrom(rows, window, {r, colFrom, sx, 0, bits}, made, sum);
+            return true;
+        }
+        weighted = AddToRecord(first, *cell, w);
     }
-    if (!any) return false;
-    made.push_back(first);
-    sum = total;
-    return true;
 }
 
-// Resolves the band's rows: for every row with resolved pixels sink.BeginRow(y), then
+// Resolves the band's rows: for every row with pixels to resolve sink.BeginRow(y, columns)
+// with the columns that may resolve to records, then
 // sink.Pixel(x, made) for each of its pixels left to right, with the pixel's records in the
 // order the window first met each key, then sink.EndRow(y).
 template <typename Sink>
@@ -560,7 +627,7 @@ void ResolveRowsInto(BandResolver::Scratch& scratch, const SampleLayer& samples,
             windowRows.push_back(
                 {&row, &filter.weights[static_cast<std::size_t>((sy - windowTop) * k)]});
         }
-        sink.BeginRow(y);
+        sink.BeginRow(y, columns);
         for (std::int32_t x : columns) {
             const std::int32_t windowLeft = filter.offset + s * x;
             const std::int32_t colFrom = std::max(0, windowLeft);
@@ -593,7 +660,7 @@ struct PixelLayerSink {
     std::int32_t brushIndex = 0;
     std::int32_t row = 0;
 
-    void BeginRow(std::int32_t y) { row = y; }
+    void BeginRow(std::int32_t y, const PooledList<std::int32_t>&) { row = y; }
     void Pixel(std::int32_t x, const PooledList<ResolvedRecord>& made) {
         // In the order the window first met each key, as the composite's ties expect.
         for (const ResolvedRecord& entry : made) {
@@ -610,12 +677,47 @@ float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// Lays one pixel's records over `base`, brush by brush; answers the line coverage.
-float CompositePixel(ColorFloat& base, PooledList<const PixelFragment*>& sorted,
-                     const std::vector<const BrushSettings*>& brushes) {
+// A record's fields as the composite reads them, from a pixel layer's record or straight
+// from the resolve, whose records all have the pass's brush index.
+inline float RedSum(const PixelFragment& r) {
+    return r.redSum;
+}
+inline float GreenSum(const PixelFragment& r) {
+    return r.greenSum;
+}
+inline float BlueSum(const PixelFragment& r) {
+    return r.blueSum;
+}
+inline float OpacitySum(const PixelFragment& r) {
+    return r.opacitySum;
+}
+inline std::int32_t BrushIndexOf(const PixelFragment& r, std::int32_t) {
+    return r.brushIndex;
+}
+inline float RedSum(const ResolvedRecord& r) {
+    return r.sums[0];
+}
+inline float GreenSum(const ResolvedRecord& r) {
+    return r.sums[1];
+}
+inline float BlueSum(const ResolvedRecord& r) {
+    return r.sums[2];
+}
+inline float OpacitySum(const ResolvedRecord& r) {
+    return r.sums[3];
+}
+inline std::int32_t BrushIndexOf(const ResolvedRecord&, std::int32_t pass) {
+    return pass;
+}
+
+// Lays one pixel's records over `base`, brush by brush; answers the line coverage. `pass` is
+// the brush index of records that do not carry one.
+template <typename Record>
+float CompositePixel(ColorFloat& base, PooledList<const Record*>& sorted,
+                     const std::vector<const BrushSettings*>& brushes, std::int32_t pass) {
     // Insertion sort: few records per pixel, and it needs no allocation.
     for (std::size_t i = 1; i < sorted.size(); ++i) {
-        const PixelFragment* item = sorted[i];
+        const Record* item = sorted[i];
         std::size_t j = i;
         while (j > 0 && (sorted[j - 1]->key > item->key ||
                          (sorted[j - 1]->key == item->key && sorted[j - 1]->depth > item->depth))) {
@@ -627,16 +729,16 @@ float CompositePixel(ColorFloat& base, PooledList<const PixelFragment*>& sorted,
     float coverage = 0.0f;
     std::size_t i = 0;
     while (i < sorted.size()) {
-        const std::int32_t brushIndex = sorted[i]->brushIndex;
+        const std::int32_t brushIndex = BrushIndexOf(*sorted[i], pass);
         float transparency = 1.0f;
         float red = 0.0f, green = 0.0f, blue = 0.0f, opacitySum = 0.0f;
-        for (; i < sorted.size() && sorted[i]->brushIndex == brushIndex; ++i) {
-            const PixelFragment& record = *sorted[i];
+        for (; i < sorted.size() && BrushIndexOf(*sorted[i], pass) == brushIndex; ++i) {
+            const Record& record = *sorted[i];
             transparency *= 1.0f - record.opacity;
-            red += record.redSum;
-            green += record.greenSum;
-            blue += record.blueSum;
-            opacitySum += record.opacitySum;
+            red += RedSum(record);
+            green += GreenSum(record);
+            blue += BlueSum(record);
+            opacitySum += OpacitySum(record);
         }
         const float groupOpacity = 1.0f - transparency;
         if (opacitySum > 0.0f && opacitySum != 1.0f) {
@@ -688,32 +790,48 @@ public:
     template <typename ListOf>
     void Lay(std::int32_t y, const PooledList<std::int32_t>& columns, ListOf&& listOf) {
         if (columns.empty()) return;
+        Read(y, columns);
+        for (std::int32_t x : columns) {
+            sorted.clear();
+            listOf(x, sorted);
+            Composite(x, sorted, 0);
+        }
+        target.WritePixels(y, base, columns);
+    }
+
+    // Row y's pixels beneath the lines at `columns`, and the target's own for an element.
+    void Read(std::int32_t y, const PooledList<std::int32_t>& columns) {
         main.ReadPixels(y, base, columns);
         if (element) {
             main.ReadPixels(y, mainCopy, columns);
             target.ReadPixels(y, own, columns);
         }
-        for (std::int32_t x : columns) {
-            sorted.clear();
-            listOf(x, sorted);
-            ColorFloat& pixel = base[static_cast<std::size_t>(x)];
-            const float coverage = CompositePixel(pixel, sorted, brushes);
-            if (!element) continue;
-            const ColorFloat& r = own[static_cast<std::size_t>(x)];
-            if (coverage == 0.0f) {
-                pixel = r;
-            } else if (coverage < 1.0f) {
-                // The element keeps (1 - coverage) of its own content; the main image
-                // beneath the lines is taken out again.
-                const ColorFloat& m = mainCopy[static_cast<std::size_t>(x)];
-                const float rest = 1.0f - coverage;
-                pixel.r += rest * (r.r - m.r);
-                pixel.g += rest * (r.g - m.g);
-                pixel.b += rest * (r.b - m.b);
-                pixel.a = coverage + rest * r.a;
-            }
+    }
+
+    // Lays pixel x's records, as its list holds them, over the pixel read at x; `pass` is the
+    // brush index of records that do not carry one.
+    template <typename Record>
+    void Composite(std::int32_t x, PooledList<const Record*>& records, std::int32_t pass) {
+        ColorFloat& pixel = base[static_cast<std::size_t>(x)];
+        const float coverage = CompositePixel(pixel, records, brushes, pass);
+        if (!element) return;
+        const ColorFloat& r = own[static_cast<std::size_t>(x)];
+        if (coverage == 0.0f) {
+            pixel = r;
+        } else if (coverage < 1.0f) {
+            // The element keeps (1 - coverage) of its own content; the main image
+            // beneath the lines is taken out again.
+            const ColorFloat& m = mainCopy[static_cast<std::size_t>(x)];
+            const float rest = 1.0f - coverage;
+            pixel.r += rest * (r.r - m.r);
+            pixel.g += rest * (r.g - m.g);
+            pixel.b += rest * (r.b - m.b);
+            pixel.a = coverage + rest * r.a;
         }
-        target.WritePixels(y, base, columns);
+    }
+
+    void Write(std::int32_t y, const PooledList<std::int32_t>& columns) {
+        if (!columns.empty()) target.WritePixels(y, base, columns);
     }
 
 private:
@@ -727,36 +845,27 @@ private:
     PooledList<const PixelFragment*>& sorted;
 };
 
-// Lays each resolved row straight over the target: the records a pixel layer would hold,
-// in the order its list would hold them.
+// Lays each resolved pixel straight over the target: its records as a pixel layer's list
+// would hold them, the last made first. A row's pixels are read at every column that may
+// resolve, and written at those that did.
 struct CompositeSink {
     RowCompositor& compositor;
-    PooledList<std::int32_t>& columns;
-    PooledList<PixelFragment>& records;  // the row's, pixel after pixel
-    PooledList<std::size_t>& starts;     // by column: its first record
+    PooledList<std::int32_t>& columns;  // the row's resolved
+    PooledList<const ResolvedRecord*>& sorted;
     std::int32_t brushIndex = 0;
 
-    void BeginRow(std::int32_t) {
+    void BeginRow(std::int32_t y, const PooledList<std::int32_t>& candidates) {
         columns.clear();
-        records.clear();
-        starts.clear();
+        compositor.Read(y, candidates);
     }
     void Pixel(std::int32_t x, const PooledList<ResolvedRecord>& made) {
         columns.push_back(x);
-        starts.push_back(records.size());
-        for (const ResolvedRecord& entry : made)
-            records.push_back(entry.Record(brushIndex));
+        sorted.clear();
+        for (std::size_t i = made.size(); i-- > 0;)
+            sorted.push_back(&made[i]);
+        compositor.Composite(x, sorted, brushIndex);
     }
-    void EndRow(std::int32_t y) {
-        starts.push_back(records.size());
-        std::size_t column = 0;
-        compositor.Lay(y, columns, [&](std::int32_t, PooledList<const PixelFragment*>& sorted) {
-            // A list holds the last record pushed first.
-            for (std::size_t i = starts[column + 1]; i-- > starts[column];)
-                sorted.push_back(&records[i]);
-            ++column;
-        });
-    }
+    void EndRow(std::int32_t y) { compositor.Write(y, columns); }
 };
 
 }  // namespace
@@ -776,7 +885,7 @@ void BandResolver::ResolveAndComposite(LineEffectRasterInterface& target,
                                        const ThreadProcessInfo* poll) {
     RowCompositor compositor(target, main, brushes, std::min(target.GetWidth(), mask.width),
                              scratch->compositeRows);
-    CompositeSink sink{compositor, scratch->resolvedColumns, scratch->records, scratch->starts,
+    CompositeSink sink{compositor, scratch->resolvedColumns, scratch->compositeRows.sortedMade,
                        brushIndex};
     rows.to = std::min(rows.to, target.GetHeight());
     ResolveRowsInto(*scratch, samples, mask, filter, rows, poll, sink);

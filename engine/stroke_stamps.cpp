@@ -104,11 +104,9 @@ void StrokeStamps::AddShare(std::int32_t owner, std::int32_t record, std::int32_
 }
 
 void StrokeStamps::Flush() {
-    for (std::size_t owner = 0; owner < samples.records.size(); ++owner) {
-        ChunkArray<SampleFragment>& records = samples.records[owner];
-        for (std::size_t i = strokeFirst[owner]; i < records.Size(); ++i)
-            KeepLargestOpacity(records[i]);
-    }
+    for (std::size_t owner = 0; owner < samples.records.size(); ++owner)
+        samples.records[owner].ForEachFrom(
+            strokeFirst[owner], [](SampleFragment& record) { KeepLargestOpacity(record); });
     for (Share& share : shares) {
         StampFragment& stamp = share.stamps;
         KeepLargestOpacity(stamp);

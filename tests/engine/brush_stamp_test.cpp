@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -150,7 +152,7 @@ TEST(StampSegment, ABandStampsOnlyItsRowsIntoItsOwnLayerRows) {
 
 // Every column whose sample centre passes the solid stamping's test |across| <= 1 lies in
 // the row's span, for pieces short and long, steep and flat, near and far off the layer.
-TEST(SolidRowSpan, HoldsEveryColumnThatPassesTheAcrossTest) {
+TEST(SolidRowSpans, HoldEveryColumnThatPassesTheAcrossTest) {
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto at = [&](float range) { return (unit(random) - 0.5f) * 2.0f * range; };
@@ -169,9 +171,10 @@ TEST(SolidRowSpan, HoldsEveryColumnThatPassesTheAcrossTest) {
         const float o = d.x * n.y - d.y * n.x;
         if (o == 0.0f || !std::isfinite(o)) continue;
         const float invO = 1.0f / o;
+        const SolidRowSpans spans(ColFrom, ColTo, s.x, d, invO);
         for (int y = -30; y < 30; ++y) {
             const float cy = static_cast<float>(y) + 0.5f - s.y + at(range);
-            const ColumnSpan span = SolidRowSpan(ColFrom, ColTo, cy, s.x, d, invO);
+            const ColumnSpan span = spans.Row(cy);
             ASSERT_LE(ColFrom, span.from);
             ASSERT_LE(span.to, ColTo);
             for (int x = ColFrom; x < ColTo; ++x) {
@@ -193,39 +196,72 @@ public:
 };
 
 // A piece without per-sample curves, maps or reductions takes a shorter way through each
-// sample; a curve that is 1 everywhere sends it the general way, which must stamp the same
-// records bit for bit.
+// sample, several columns at a time; a curve that is 1 everywhere sends it the general way,
+// one column at a time, which must stamp the same records in the same order, bit for bit.
+// The cases hold pieces of every slope, crossing the layer's edges, joined to the piece
+// before (no start cap), thin and wide, in both projections and with a depth that
+// passes through 0 in perspective (a zero denominator along the piece).
 TEST(StampSegment, PlainPieceStampsAsTheGeneralWayDoes) {
-    const Point2 pieces[][2] = {{{3.3f, 2.2f}, {36.1f, 17.4f}},
-                                {{30.0f, 1.5f}, {4.2f, 12.9f}},
-                                {{5.0f, 10.0f}, {35.0f, 10.0f}},
-                                {{20.2f, 1.0f}, {20.2f, 19.0f}}};
-    for (const auto& piece : pieces) {
-        SCOPED_TRACE(::testing::Message() << piece[0].x << ", " << piece[0].y);
+    struct Case {
+        Point2 from, to;
+        float width;
+        bool perspective;
+        float fromDepth, toDepth;
+        bool joined;  // drawn after a piece that ends at `from`
+    };
+    const Case cases[] = {
+        {{3.3f, 2.2f}, {36.1f, 17.4f}, 1.5f, true, -5.0f, -9.0f, false},
+        {{30.0f, 1.5f}, {4.2f, 12.9f}, 1.5f, true, -5.0f, -9.0f, false},
+        {{5.0f, 10.0f}, {35.0f, 10.0f}, 1.5f, true, -5.0f, -9.0f, false},
+        {{20.2f, 1.0f}, {20.2f, 19.0f}, 1.5f, true, -5.0f, -9.0f, false},
+        {{3.3f, 2.2f}, {36.1f, 17.4f}, 1.5f, false, -5.0f, -9.0f, false},
+        {{12.7f, 6.1f}, {33.0f, 14.8f}, 0.5f, true, -5.0f, -9.0f, true},
+        {{12.7f, 6.1f}, {31.0f, 3.9f}, 6.0f, false, -2.0f, -40.0f, true},
+        {{-6.0f, 3.0f}, {47.0f, 15.5f}, 3.0f, true, -5.0f, -9.0f, false},
+        {{8.1f, 4.4f}, {29.6f, 16.2f}, 2.0f, true, 2.0f, -2.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.from.x << ", " << c.from.y << " to " << c.to.x << ", " << c.to.y);
         StampFixture plain(2);
         StampFixture general(2);
         general.brush.alphaReductionCurve = std::make_shared<OneCurve>();
         for (StampFixture* f : {&plain, &general}) {
-            f->Context().stroke.width = 1.5f;
+            f->Context().stroke.width = c.width;
             f->brush.color = {0.2f, 0.4f, 0.6f, 1.0f};
-            // Depth varying along the piece, in perspective.
-            f->scene.view.projection = ProjectionPerspective;
-            StampSegment(f->Context(), {piece[0].x, piece[0].y, -5.0f, 0.0f, 0.0f},
-                         {piece[1].x, piece[1].y, -9.0f, 1.0f, 0.0f}, 99, 0);
+            f->scene.view.projection =
+                c.perspective ? ProjectionPerspective : ProjectionOrthographic;
+            StartStrokeStamping(f->Context());
+            if (c.joined) {
+                // The piece before: its end cap and the next piece's body overlap.
+                StampSegment(f->Context(),
+                             {c.from.x - 7.0f, c.from.y + 3.0f, c.fromDepth, 0.0f, 0.0f},
+                             {c.from.x, c.from.y, c.fromDepth, 0.5f, 0.0f}, 99, 0);
+            }
+            StampSegment(f->Context(), {c.from.x, c.from.y, c.fromDepth, 0.0f, 0.0f},
+                         {c.to.x, c.to.y, c.toDepth, 1.0f, 0.0f}, 99, 0);
         }
         const auto& a = plain.samples.records[0];
         const auto& b = general.samples.records[0];
         ASSERT_EQ(a.Size(), b.Size());
         ASSERT_GT(a.Size(), 10u);
         for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 40; ++x)
+            for (int x = 0; x < 40; ++x) {
                 ASSERT_EQ(plain.samples.Head(x, y), general.samples.Head(x, y)) << x << ", " << y;
+                ASSERT_EQ(plain.mask.At(x, y), general.mask.At(x, y)) << x << ", " << y;
+            }
         for (std::size_t i = 0; i < a.Size(); ++i) {
+            SCOPED_TRACE(i);
             EXPECT_EQ(a[i].next, b[i].next);
-            EXPECT_EQ(a[i].opacity, b[i].opacity);
-            EXPECT_EQ(a[i].depth, b[i].depth);
+            EXPECT_EQ(a[i].key, b[i].key);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a[i].opacity),
+                      std::bit_cast<std::uint32_t>(b[i].opacity));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a[i].depth),
+                      std::bit_cast<std::uint32_t>(b[i].depth));
             EXPECT_EQ(a[i].redSum, b[i].redSum);
+            EXPECT_EQ(a[i].greenSum, b[i].greenSum);
             EXPECT_EQ(a[i].blueSum, b[i].blueSum);
+            EXPECT_EQ(a[i].opacitySum, b[i].opacitySum);
         }
     }
 }

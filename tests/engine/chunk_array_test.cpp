@@ -98,6 +98,27 @@ TEST(ChunkArray, IteratesInIndexOrderAndCopiesDeeply) {
     EXPECT_EQ(array.Size(), 300u);
 }
 
+// From any index, inside the small first blocks, on a block's edge or past the first
+// chunk, every later item is visited once, in order, and may be changed in place.
+TEST(ChunkArray, ForEachFromVisitsTheRestInOrder) {
+    ChunkArray<int> array;
+    for (int i = 0; i < 600; ++i)
+        array.Append(i);
+    for (const std::size_t first : {0u, 5u, 8u, 15u, 16u, 100u, 255u, 256u, 257u, 599u, 600u}) {
+        SCOPED_TRACE(first);
+        std::vector<int> seen;
+        array.ForEachFrom(first, [&](int& value) { seen.push_back(value); });
+        std::vector<int> expected;
+        for (int i = static_cast<int>(first); i < 600; ++i)
+            expected.push_back(i);
+        EXPECT_EQ(seen, expected);
+    }
+    array.ForEachFrom(590, [](int& value) { value = -value; });
+    EXPECT_EQ(array[589], 589);
+    EXPECT_EQ(array[590], -590);
+    EXPECT_EQ(array[599], -599);
+}
+
 // Blocks cut from an arena keep the same geometry and stay put; a copy owns its blocks, so
 // it outlives the arena.
 TEST(ChunkArray, BlocksFromAnArenaBehaveAsOwnOnes) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -152,20 +153,24 @@ TEST(ResolveBand, SupersamplesAverageIntoOneRecordPerKey) {
 }
 
 // Each of a record's sums is its samples' values times their weights, added in window order
-// (rows, then columns), bit for bit, whether the key is the pixel's only one or follows
-// another; the depth is the sample with the largest weighted opacity.
+// (rows, then columns, then a supersample's list), bit for bit, whether the key is the pixel's
+// only one or meets another anywhere in the walk; the depth is the sample with the largest
+// weighted opacity.
 TEST(ResolveBand, EverySumIsItsSamplesWeightedInWindowOrder) {
     struct Sample {
         int x, y;
         float opacity, red, green, blue, opacitySum, depth;
     };
+    // In window order; supersample (1, 1) holds three samples.
     const Sample samples[] = {{0, 0, 0.9f, 0.11f, 0.23f, 0.37f, 1.3f, -4.0f},
                               {2, 0, 0.3f, 0.05f, 0.71f, 0.13f, 0.7f, -6.0f},
                               {1, 1, 0.6f, 0.41f, 0.02f, 0.29f, 0.9f, -2.0f},
+                              {1, 1, 0.45f, 0.07f, 0.31f, 0.61f, 0.5f, -8.0f},
+                              {1, 1, 0.8f, 0.19f, 0.43f, 0.03f, 1.1f, -3.0f},
                               {0, 2, 0.2f, 0.17f, 0.19f, 0.53f, 0.4f, -9.0f}};
     const ResolveFilter filter = MakeResolveFilter(1.0f, 2);
     ASSERT_EQ(filter.size, 4);
-    // Pixel (0, 0)'s window starts at sample (offset, offset); these are in window order.
+    // Pixel (0, 0)'s window starts at sample (offset, offset).
     PixelFragment expected;
     float largest = -1.0f;
     bool first = true;
@@ -184,10 +189,28 @@ TEST(ResolveBand, EverySumIsItsSamplesWeightedInWindowOrder) {
             expected.depth = s.depth;
         }
     }
-    for (const bool other : {false, true}) {
-        SCOPED_TRACE(other ? "after another key" : "alone");
+    // Where a sample of another key sits: after it the walk takes every key apart.
+    struct Other {
+        const char* where;
+        int x, y;
+        int pushedAfter;  // samples pushed before it, last one first; -1 for none
+    };
+    const Other others[] = {
+        {"alone", 0, 0, -1},
+        {"met first", 0, 0, 6},
+        {"first of a supersample of several", 1, 1, 4},
+        {"between a supersample's samples", 1, 1, 3},
+        {"alone in a later supersample", 2, 1, 1},
+    };
+    const int count = static_cast<int>(std::size(samples));
+    for (const Other& other : others) {
+        SCOPED_TRACE(other.where);
         ResolveFixture f(2, 2, 2);
-        for (const Sample& s : samples) {
+        // A list holds the sample pushed last first: push from the end of the window.
+        for (int pushed = 0; pushed <= count; ++pushed) {
+            if (pushed == other.pushedAfter) f.AddSample(other.x, other.y, 0.5f, {1, 0, 0}, 3);
+            if (pushed == count) break;
+            const Sample& s = samples[count - 1 - pushed];
             SampleFragment& record = f.samples.PushFront(s.x, s.y);
             record.opacity = s.opacity;
             record.depth = s.depth;
@@ -197,19 +220,21 @@ TEST(ResolveBand, EverySumIsItsSamplesWeightedInWindowOrder) {
             record.opacitySum = s.opacitySum;
             record.key = 7;
         }
-        // Pushed last, so the window meets it first.
-        if (other) f.AddSample(0, 0, 0.5f, {1, 0, 0}, 3, -1.0f);
         f.mask.At(0, 0) = 1;
         f.Resolve(filter, 2);
         const auto list = f.PixelsAt(0, 0);
-        ASSERT_EQ(list.size(), other ? 2u : 1u);
+        const bool alone = other.pushedAfter < 0;
+        ASSERT_EQ(list.size(), alone ? 1u : 2u);
         const PixelFragment& got = list[0].key == 7 ? list[0] : list[1];
         EXPECT_EQ(got.key, 7);
         EXPECT_EQ(got.brushIndex, 2);
         ExpectSameSums(got, expected);
         // Two keys' opacities are rescaled together; a lone key keeps its weighted sum.
-        if (!other) {
+        if (alone) {
             EXPECT_EQ(got.opacity, expected.opacity);
+        } else {
+            const PixelFragment& third = list[0].key == 3 ? list[0] : list[1];
+            EXPECT_EQ(third.key, 3);
         }
     }
 }
