@@ -1,7 +1,7 @@
 # The test programs, each compiled as one unity batch, share one precompiled header of the
 # standard headers and GoogleTest's: parsing those is most of each program's compile time,
-# and one header serves them all. The tree built without unity batches takes none, so it
-# still proves that every file compiles with only its own includes. (The libraries take none:
+# and one header serves them all. Test programs compiled file by file (the tsan tree's) take
+# none, so each of their files compiles with only its own includes. (The libraries take none:
 # with clang their batches compiled no quicker, and with GCC the standard headers' code lost
 # its system-header standing, so GCC's false -Warray-bounds alarms on std::string showed at
 # -O2.)
